@@ -1,0 +1,52 @@
+# common.sh -- shared by run.sh and test.sh: install what is missing, build.
+# Sourced, not run.
+
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD_DIR="${INVTRO_BUILD_DIR:-$ROOT/build}"
+
+# Packages to build and run the intro.
+RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri"
+# Extra packages for the tests: GoogleTest, a virtual X server and its tools,
+# an audio server for the real audio path, FreeType and a free font for the
+# data generators, and independent XM players used as black boxes.
+TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev"
+
+missing_packages() {
+    local missing=""
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+            missing="$missing $p"
+        fi
+    done
+    echo "$missing"
+}
+
+# Installs the named Debian packages that are not yet installed: directly as
+# root, through sudo when it works without a password, otherwise it prints
+# the one command to run and fails.
+ensure_packages() {
+    local missing
+    missing="$(missing_packages "$@")"
+    [ -z "$missing" ] && return 0
+    local sudo=""
+    if [ "$(id -u)" -ne 0 ]; then
+        if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+            sudo="sudo"
+        else
+            echo "Some packages are missing. Run this as root, then try again:" >&2
+            echo "  apt-get install -y$missing" >&2
+            return 1
+        fi
+    fi
+    echo "Installing:$missing"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq >/dev/null || { echo "apt-get update failed" >&2; return 1; }
+    # shellcheck disable=SC2086
+    $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
+        echo "apt-get install failed for:$missing" >&2; return 1; }
+}
+
+configure_and_build() {
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null || return 1
+    cmake --build "$BUILD_DIR" -j "$(nproc)" "$@"
+}

@@ -1,0 +1,93 @@
+// effect.cpp -- the effect list and the per-frame selection by song position.
+#include "effects/effect.h"
+
+#include "sound/sound_system.h"
+
+Effect* gEffectHead = nullptr;
+Effect* gEffectTail = nullptr;
+uint32_t gSongTimeMs = 0;
+
+Effect::Effect() {
+    next = nullptr;
+    if (!gEffectHead) {
+        gEffectHead = this;
+    } else {
+        gEffectTail->next = this;
+    }
+    gEffectTail = this;
+    elapsedMs = 0;
+    position = 0;
+    startMs = 0;
+    endMs = 0;
+    startPos = 0;
+    endPos = 0;
+    enabled = 1;
+    mode = kEffectAlways;
+}
+
+// Effects never leave the list; the effect system deletes them all at once.
+Effect::~Effect() = default;
+
+namespace {
+
+struct SoundSystemClock : SongClock {
+    uint32_t GetSongPosition() override { return gSoundSystem ? gSoundSystem->GetSongPosition() : 0; }
+    uint32_t GetTime() override { return gSoundSystem ? gSoundSystem->GetTime() : 0; }
+};
+
+SoundSystemClock gSoundSystemClock;
+
+bool selected(const Effect& e, uint32_t t, SongPosition pos) {
+    switch (e.mode) {
+    case kEffectByTime:
+        return e.endMs > 0 ? (e.startMs <= t && t <= e.endMs) : e.startMs <= t;
+    case kEffectByPosition:
+        return e.endPos > 0 ? (e.startPos <= pos && pos <= e.endPos) : e.startPos <= pos;
+    default:
+        return true;
+    }
+}
+
+}  // namespace
+
+EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock) { CreateScenes(); }
+
+EffectSystem::EffectSystem(NoScenes) : endPos(0), clock(&gSoundSystemClock) {}
+
+EffectSystem::~EffectSystem() {
+    Effect* e = gEffectHead;
+    while (e) {
+        Effect* following = e->next;
+        delete e;
+        e = following;
+    }
+    // Start a later system (tests build several) from an empty list.
+    gEffectHead = nullptr;
+    gEffectTail = nullptr;
+}
+
+bool EffectSystem::Init() {
+    endPos = 0;
+    for (Effect* e = gEffectHead; e; e = e->next) {
+        e->Init();
+        if (e->mode == kEffectByPosition && e->endPos > endPos) endPos = e->endPos;
+    }
+    return true;
+}
+
+bool EffectSystem::Frame() {
+    SongPosition pos = clock->GetSongPosition();
+    if (pos >= endPos) return false;
+    for (Effect* e = gEffectHead; e; e = e->next) {
+        if (!e->enabled) continue;
+        uint32_t t = clock->GetTime();
+        gSongTimeMs = t;
+        e->elapsedMs = t - e->startMs;
+        if (!selected(*e, t, pos)) continue;
+        e->position = clock->GetSongPosition();
+        e->PreRender();
+        e->Render();
+        e->PostRender();
+    }
+    return true;
+}

@@ -1,0 +1,79 @@
+// effect.h -- the scheduled drawing unit, its global list and the timeline driver.
+//
+// SongPosition: (order << 16) | row, compared as an unsigned integer.
+// Song time: milliseconds of music mixed up to the block now audible.
+#pragma once
+
+#include <cstdint>
+
+typedef uint32_t SongPosition;
+
+enum EffectMode : uint32_t {
+    kEffectAlways = 0,    // selected on every frame
+    kEffectByTime = 1,    // selected inside [startMs, endMs] of song time
+    kEffectByPosition = 2 // selected inside [startPos, endPos] of SongPosition
+};
+
+class Effect {
+public:
+    // Appends the new effect at the tail of the global list.
+    Effect();
+    virtual ~Effect();
+    Effect(const Effect&) = delete;
+    Effect& operator=(const Effect&) = delete;
+
+    // Sets the schedule and looks up textures; called once at start-up.
+    virtual bool Init() { return true; }
+    virtual bool Reserved() { return true; }
+    virtual bool Render() = 0;
+    // Before Render on each selected frame; most scenes clear here.
+    virtual bool PreRender() { return true; }
+    virtual bool PostRender() { return true; }
+
+    Effect* next;
+    uint32_t elapsedMs;     // song time minus startMs, refreshed every frame
+    SongPosition position;  // read just before this frame's calls
+    uint32_t startMs;
+    uint32_t endMs;         // inclusive; 0 = no end
+    SongPosition startPos;
+    SongPosition endPos;    // inclusive; 0 = no end
+    uint8_t enabled;
+    uint32_t mode;          // EffectMode
+};
+
+extern Effect* gEffectHead;
+extern Effect* gEffectTail;
+// The song time read by the current frame: "now" for every scene.
+extern uint32_t gSongTimeMs;
+
+// Where the effect system reads the song position and time; the sound
+// system by default, replaceable for tests.
+struct SongClock {
+    virtual ~SongClock() = default;
+    virtual uint32_t GetSongPosition() = 0;
+    virtual uint32_t GetTime() = 0;
+};
+
+class EffectSystem {
+public:
+    // Creates every scene of the show (each registers itself).
+    EffectSystem();
+    // An empty timeline, for tests: effects are registered by the caller.
+    struct NoScenes {};
+    explicit EffectSystem(NoScenes);
+    // Deletes every effect in list order.
+    ~EffectSystem();
+    EffectSystem(const EffectSystem&) = delete;
+    EffectSystem& operator=(const EffectSystem&) = delete;
+
+    // Calls every effect's Init and finds the end of the show.
+    bool Init();
+    // One timeline pass; false once the song has reached the end of the show.
+    bool Frame();
+
+    SongPosition endPos;
+    SongClock* clock;  // null: the sound system
+};
+
+// Builds the show's scenes in timeline order.
+void CreateScenes();

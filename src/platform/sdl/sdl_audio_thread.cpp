@@ -1,0 +1,172 @@
+// sdl_audio_thread.cpp -- the looping audio device (real and virtual),
+// threads and the clock on SDL2.
+#include <SDL.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct AudioDevice {
+    bool isVirtual;
+    SDL_AudioDeviceID id;
+    uint32_t callbackBytes;  // bytes SDL asks for per callback
+    // Touched by the audio callback under SDL's device lock.
+    const uint8_t* buffer;
+    uint32_t bytes;
+    uint32_t cursor;
+    std::atomic<uint64_t> copied;  // bytes handed to the device so far
+    std::atomic<uint64_t> virtualPosition;
+};
+
+namespace {
+
+bool gUseVirtual = false;
+
+// Copies the ring to the device from the cursor on, wrapping at its end.
+void SDLCALL fillFromRing(void* userdata, Uint8* stream, int len) {
+    AudioDevice* device = static_cast<AudioDevice*>(userdata);
+    if (!device->buffer || device->bytes == 0) {
+        std::memset(stream, 0, static_cast<size_t>(len));
+        return;
+    }
+    uint32_t left = static_cast<uint32_t>(len);
+    while (left > 0) {
+        uint32_t n = device->bytes - device->cursor;
+        if (n > left) n = left;
+        std::memcpy(stream, device->buffer + device->cursor, n);
+        stream += n;
+        left -= n;
+        device->cursor += n;
+        if (device->cursor >= device->bytes) device->cursor = 0;
+    }
+    device->copied.fetch_add(static_cast<uint64_t>(len), std::memory_order_release);
+}
+
+}  // namespace
+
+void SelectVirtualAudio(bool useVirtual) { gUseVirtual = useVirtual; }
+bool VirtualAudioSelected() { return gUseVirtual; }
+
+AudioDevice* OpenAudio(uint32_t rate) {
+    AudioDevice* device = new AudioDevice();
+    device->isVirtual = gUseVirtual;
+    device->id = 0;
+    device->buffer = nullptr;
+    device->bytes = 0;
+    device->cursor = 0;
+    device->copied = 0;
+    device->virtualPosition = 0;
+    if (device->isVirtual) return device;
+
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        delete device;
+        return nullptr;
+    }
+    SDL_AudioSpec want = {};
+    want.freq = static_cast<int>(rate);
+    want.format = AUDIO_S16LSB;
+    want.channels = 2;
+    want.samples = 1024;
+    want.callback = fillFromRing;
+    want.userdata = device;
+    SDL_AudioSpec have;
+    device->id = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device->id == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        delete device;
+        return nullptr;
+    }
+    device->callbackBytes = static_cast<uint32_t>(have.samples) * 4;
+    return device;
+}
+
+void AudioPlayLoop(AudioDevice* device, const void* buffer, uint32_t bytes) {
+    if (!device) return;
+    if (device->isVirtual) return;
+    SDL_LockAudioDevice(device->id);
+    device->buffer = static_cast<const uint8_t*>(buffer);
+    device->bytes = bytes;
+    device->cursor = 0;
+    device->copied.store(0, std::memory_order_relaxed);
+    SDL_UnlockAudioDevice(device->id);
+    SDL_PauseAudioDevice(device->id, 0);
+}
+
+uint64_t AudioPosition(AudioDevice* device) {
+    if (!device) return 0;
+    if (device->isVirtual) return device->virtualPosition.load(std::memory_order_acquire);
+    // What the callback has handed over is about one callback buffer ahead
+    // of what is being heard.
+    uint64_t copied = device->copied.load(std::memory_order_acquire);
+    return copied > device->callbackBytes ? copied - device->callbackBytes : 0;
+}
+
+void AudioReset(AudioDevice* device) {
+    if (!device) return;
+    device->virtualPosition.store(0, std::memory_order_release);
+    if (device->isVirtual) return;
+    SDL_PauseAudioDevice(device->id, 1);
+    SDL_LockAudioDevice(device->id);
+    device->buffer = nullptr;
+    device->bytes = 0;
+    device->cursor = 0;
+    device->copied.store(0, std::memory_order_relaxed);
+    SDL_UnlockAudioDevice(device->id);
+}
+
+void AudioClose(AudioDevice* device) {
+    if (!device) return;
+    if (!device->isVirtual) {
+        SDL_CloseAudioDevice(device->id);
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    delete device;
+}
+
+void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes) {
+    if (device && device->isVirtual) device->virtualPosition.store(bytes, std::memory_order_release);
+}
+
+struct Thread {
+    SDL_Thread* sdl;
+    ThreadProc proc;
+    void* argument;
+    bool timeCritical;
+};
+
+namespace {
+
+int SDLCALL threadMain(void* data) {
+    Thread* thread = static_cast<Thread*>(data);
+    // Raising the priority may need privileges; running at normal priority
+    // is the fallback, not an error.
+    if (thread->timeCritical) SDL_SetThreadPriority(SDL_THREAD_PRIORITY_TIME_CRITICAL);
+    return thread->proc(thread->argument);
+}
+
+}  // namespace
+
+Thread* StartThread(ThreadProc proc, void* argument, bool timeCritical) {
+    Thread* thread = new Thread{nullptr, proc, argument, timeCritical};
+    thread->sdl = SDL_CreateThread(threadMain, "invtro", thread);
+    if (!thread->sdl) {
+        delete thread;
+        return nullptr;
+    }
+    return thread;
+}
+
+void JoinThread(Thread* thread) {
+    if (!thread) return;
+    SDL_WaitThread(thread->sdl, nullptr);
+    delete thread;
+}
+
+void SleepMs(uint32_t ms) { SDL_Delay(ms); }
+
+uint64_t NowMs() { return SDL_GetTicks64(); }
+
+}  // namespace platform

@@ -1,0 +1,219 @@
+// gl_window.cpp -- window creation and teardown step by step, projection, swap.
+#include "video/gl_window.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "data/messages.h"
+#include "text/bitmap_font.h"
+#include "textures/texture_manager.h"
+#include "video/gl.h"
+#include "video/loading_screen.h"
+
+GLWindow* gGLWindow = nullptr;
+
+namespace {
+
+char* copyString(const char* s) {
+    size_t n = std::strlen(s) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy) std::memcpy(copy, s, n);
+    return copy;
+}
+
+void creationError(const char* text) {
+    platform::ShowMessage(msg::kErrorCaption, text, platform::MessageIcon::Exclamation);
+}
+
+void shutdownError(const char* text) {
+    platform::ShowMessage(msg::kShutdownCaption, text, platform::MessageIcon::Information);
+}
+
+}  // namespace
+
+GLWindow::GLWindow(WindowEventHandler handler)
+    : colorBits(0),
+      fullscreen(0),
+      killed(1),
+      wndProc(handler),
+      loadingScreen(nullptr),
+      hRC(nullptr),
+      classRegistered(false),
+      hWnd(nullptr),
+      textures(nullptr),
+      active(1),
+      perspective(1),
+      width(0),
+      height(0),
+      title(copyString(msg::kProgramTitle)),
+      hDC(nullptr),
+      fontStorage(nullptr) {
+    gGLWindow = this;
+    textures = new TextureManager();
+    loadingScreen = new LoadingScreen();
+    fontStorage = new BitmapFont();
+}
+
+GLWindow::~GLWindow() {
+    delete loadingScreen;
+    std::free(title);
+    if (!killed) Kill();
+    delete textures;
+    delete fontStorage;
+    if (gGLWindow == this) gGLWindow = nullptr;
+}
+
+void GLWindow::SetTitle(const char* newTitle) {
+    if (!newTitle) return;
+    std::free(title);
+    title = copyString(newTitle);
+    if (hWnd) platform::SetWindowTitle(hWnd, title);
+}
+
+bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
+    if (!killed) Kill();
+
+    height = static_cast<uint16_t>(h);
+    colorBits = static_cast<uint8_t>(bits);
+    width = static_cast<uint16_t>(w);
+    fullscreen = fs ? 1 : 0;
+    SetTitle(newTitle);
+
+    if (!platform::RegisterWindowClass()) {
+        creationError(msg::kRegisterClassFailed);
+        return false;
+    }
+    classRegistered = true;
+
+    bool popup = false;
+    if (fullscreen) {
+        if (platform::ChangeDisplayMode(w, h, bits)) {
+            popup = true;
+            platform::ShowCursor(false);
+        } else if (!platform::AskYesNo(msg::kFullscreenCaption, msg::kFullscreenQuestion,
+                                       platform::MessageIcon::Exclamation)) {
+            platform::ShowMessage(msg::kErrorCaption, msg::kProgramWillClose, platform::MessageIcon::Stop);
+            return false;
+        }
+    }
+
+    hWnd = platform::CreateWindow(title, w, h, popup);
+    if (!hWnd) {
+        Kill();
+        creationError(msg::kWindowCreationFailed);
+        return false;
+    }
+    hDC = platform::GetDeviceContext(hWnd);
+    if (!hDC) {
+        Kill();
+        creationError(msg::kDeviceContextFailed);
+        return false;
+    }
+    int format = platform::ChoosePixelFormat(hDC, bits, 16);
+    if (format == 0) {
+        Kill();
+        creationError(msg::kNoPixelFormat);
+        return false;
+    }
+    if (!platform::SetPixelFormat(hDC, format)) {
+        Kill();
+        creationError(msg::kSetPixelFormatFailed);
+        return false;
+    }
+    hRC = platform::CreateContext(hDC);
+    if (!hRC) {
+        Kill();
+        creationError(msg::kCreateContextFailed);
+        return false;
+    }
+    if (!platform::MakeCurrent(hDC, hRC)) {
+        Kill();
+        creationError(msg::kActivateContextFailed);
+        return false;
+    }
+    platform::SetSwapInterval(1);
+    platform::ShowWindow(hWnd);
+    Resize(w, h);
+    if (!InitGL()) {
+        Kill();
+        creationError(msg::kInitGLFailed);
+        return false;
+    }
+    killed = 0;
+    return true;
+}
+
+void GLWindow::Kill() {
+    if (fullscreen) {
+        platform::RestoreDisplayMode();
+        platform::ShowCursor(true);
+    }
+    if (hRC) {
+        if (!platform::MakeCurrent(nullptr, nullptr)) shutdownError(msg::kReleaseContextFailed);
+        if (!platform::DeleteContext(hRC)) shutdownError(msg::kDeleteContextFailed);
+        hRC = nullptr;
+    }
+    if (hDC) {
+        if (!platform::ReleaseDeviceContext(hWnd, hDC)) shutdownError(msg::kReleaseDeviceContextFailed);
+        hDC = nullptr;
+    }
+    if (hWnd) {
+        if (!platform::DestroyWindow(hWnd)) shutdownError(msg::kDestroyWindowFailed);
+        hWnd = nullptr;
+    }
+    if (classRegistered) {
+        if (!platform::UnregisterWindowClass()) shutdownError(msg::kUnregisterClassFailed);
+        classRegistered = false;
+    }
+    killed = 1;
+}
+
+void GLWindow::Resize(int w, int h) {
+    w &= 0xFFFF;
+    h &= 0xFFFF;
+    if (h == 0) h = 1;
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    gluPerspective(45.0, static_cast<double>(w) / static_cast<double>(h), static_cast<double>(0.1f), 500.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+bool GLWindow::InitGL() {
+    glShadeModel(GL_SMOOTH);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
+    glClearDepth(1.0);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    glEnable(GL_TEXTURE_2D);
+    return true;
+}
+
+void GLWindow::Swap() {
+    if (hDC) platform::SwapBuffers(hDC);
+}
+
+void GLWindow::BeginOrtho2D() {
+    if (!perspective) return;
+    glDisable(GL_DEPTH_TEST);
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, width, height, 0.0, -1.0, 1.0);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    perspective = 0;
+}
+
+void GLWindow::EndOrtho2D() {
+    if (perspective) return;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glEnable(GL_DEPTH_TEST);
+    perspective = 1;
+}
