@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+namespace platform {
+struct AudioDevice;
+}
+
 // ===========================================================================
 // Song file interface (memory implementation over a SongBlob)
 // ===========================================================================
@@ -292,3 +296,12 @@ uint32_t OutputTotalFrames();
 uint32_t OutputBlockCount();
 // The 16-bit stereo ring the device loops over (null while no song plays).
 const int16_t* OutputBuffer();
+// The open device (null when closed); tests and tools move a virtual one
+// with platform::SetVirtualAudioPosition.
+platform::AudioDevice* OutputDevice();
+// When false, StartSong starts no output thread and the caller drives the
+// ring with OutputCatchUp. True by default.
+void SetOutputThreadEnabled(bool enabled);
+// The next block to fill and the block the queries read.
+int32_t OutputFillIndex();
+int32_t OutputPositionIndex();
