@@ -52,8 +52,14 @@ uint64_t packRecord(uint32_t order, uint32_t row, uint32_t timeMs) {
 // The record of the block now audible, or none while no song plays.
 bool audibleRecord(PositionRecord* record) {
     if (!gRecords || gBlockCount == 0) return false;
-    const int32_t index = gPositionIndex.load(std::memory_order_acquire);
-    const uint64_t packed = gRecords[index].load(std::memory_order_acquire);
+    // A record rewritten after we took its index was taken for the next
+    // ring; read again when the index has moved meanwhile.
+    uint64_t packed = 0;
+    for (int attempt = 0; attempt < 4; attempt++) {
+        const int32_t index = gPositionIndex.load(std::memory_order_acquire);
+        packed = gRecords[index].load(std::memory_order_acquire);
+        if (gPositionIndex.load(std::memory_order_acquire) == index) break;
+    }
     record->order = static_cast<uint8_t>(packed & 0xFF);
     record->row = static_cast<uint8_t>((packed >> 8) & 0xFF);
     record->timeMs = static_cast<uint32_t>(packed >> 32);
@@ -215,10 +221,11 @@ void OutputCatchUp() {
     const int32_t playBlock = static_cast<int32_t>((frame % gTotalFrames) / gBlockFrames);
     while (gFillIndex.load(std::memory_order_relaxed) != playBlock) {
         gMixing.store(true, std::memory_order_release);
-        FillBlock();
+        // The index leaves the block before FillBlock rewrites its record
+        // with music one ring (2 s) later; readers never see that jump.
         const int32_t next = gPositionIndex.load(std::memory_order_relaxed) + 1;
-        // Release: the record written above is visible before its index.
         gPositionIndex.store(next >= static_cast<int32_t>(gBlockCount) ? 0 : next, std::memory_order_release);
+        FillBlock();
         gMixing.store(false, std::memory_order_release);
     }
 }
