@@ -270,6 +270,38 @@ TEST_F(MixerTest, VolumeRampLengthsAndRestart) {
     EXPECT_EQ(v.rampFramesLeft, 0);
 }
 
+// The vector loop must give exactly the scalar loop's bits: forward and
+// ping-pong voices, steps from slow to fast, spans long and short.
+TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
+    std::vector<int16_t> values(3000);
+    uint32_t noise = 99;
+    for (int16_t& v : values) {
+        noise = noise * 1664525u + 1013904223u;
+        v = static_cast<int16_t>(noise >> 16);
+    }
+    TestSample forward(values, 2, 500, 2400);
+    TestSample pingPong(values, 4, 100, 1700);
+    TestSample once(values, 1, 0, 0);
+    const int spans[] = {880, 3, 7, 8, 9, 15, 16, 17, 500, 1};
+    std::vector<float> results[2];
+    for (int pass = 0; pass < 2; pass++) {
+        if (!SetVectorMixing(pass == 0) && pass == 0) GTEST_SKIP() << "no vector mixing on this processor";
+        ResetVoices();
+        TestSample* samples[] = {&forward, &pingPong, &once};
+        for (int i = 0; i < 12; i++) {
+            MixVoice& v = Play(i, *samples[i % 3], (37ull + i * 101) << 32 | (i * 0x1234567u), 0, 30 + i * 8, 120 - i * 9);
+            SetVoiceStep(&v, 3000 + i * 17011);
+        }
+        for (int n : spans) {
+            std::vector<float> part = Mix(n, 0.25f);
+            results[pass].insert(results[pass].end(), part.begin(), part.end());
+        }
+    }
+    SetVectorMixing(true);
+    ASSERT_EQ(results[0].size(), results[1].size());
+    EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)), 0);
+}
+
 TEST_F(MixerTest, ConvertRoundsHalfToEvenAndClips) {
     struct Case {
         float in;

@@ -8,6 +8,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define INVTRO_MIXER_AVX2 1
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -47,6 +51,83 @@ int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out,
         out[1] += s * gainRight;
     }
     return pos;
+}
+
+#if INVTRO_MIXER_AVX2
+// The constant-gain loop eight frames at a time, the last group masked so
+// that short segments (tight loops) need no scalar tail. Same operations in
+// the same order as sampleAt and mixConstant (and no FMA), so the result is
+// bit for bit the scalar one.
+__attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out,
+                                                         int32_t n, float gainLeft, float gainRight) {
+    __m256i p0 = _mm256_set_epi64x(pos + 3 * delta, pos + 2 * delta, pos + delta, pos);
+    __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(4 * delta));
+    const __m256i step8 = _mm256_set1_epi64x(8 * delta);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lowFrames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i highFrames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256 scale = _mm256_set1_ps(kFractionScale);
+    const __m256 gl = _mm256_set1_ps(gainLeft);
+    const __m256 gr = _mm256_set1_ps(gainRight);
+    const int* base = reinterpret_cast<const int*>(data);
+    for (int32_t i = 0; i < n; i += 8) {
+        // Low halves are the fractions, high halves the frame indices.
+        const __m256i a = _mm256_permutevar8x32_epi32(p0, split);
+        const __m256i b = _mm256_permutevar8x32_epi32(p1, split);
+        const __m256i frac = _mm256_permute2x128_si256(a, b, 0x20);
+        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
+        p0 = _mm256_add_epi64(p0, step8);
+        p1 = _mm256_add_epi64(p1, step8);
+        // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
+        __m256i pair;
+        const int32_t left = n - i;
+        if (left >= 8) {
+            pair = _mm256_i32gather_epi32(base, index, 2);
+        } else {
+            // Frames past the segment may lie past the data: not read.
+            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+            pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 2);
+        }
+        const __m256 s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
+        const __m256 s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
+        const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), scale);
+        const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
+        const __m256 l = _mm256_mul_ps(s, gl);
+        const __m256 r = _mm256_mul_ps(s, gr);
+        const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
+        const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
+        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20);
+        const __m256 second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        if (left >= 8) {
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+        } else {
+            const __m256i leftV = _mm256_set1_epi32(left);
+            const __m256i m0 = _mm256_cmpgt_epi32(leftV, lowFrames);
+            const __m256i m1 = _mm256_cmpgt_epi32(leftV, highFrames);
+            _mm256_maskstore_ps(out, m0, _mm256_add_ps(_mm256_maskload_ps(out, m0), first));
+            _mm256_maskstore_ps(out + 8, m1, _mm256_add_ps(_mm256_maskload_ps(out + 8, m1), second));
+        }
+        out += 16;
+    }
+    return pos + static_cast<int64_t>(n) * delta;
+}
+
+bool detectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool gUseAvx2 = detectAvx2();
+#endif
+
+int64_t mixConstantBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
+                        float gainRight) {
+#if INVTRO_MIXER_AVX2
+    if (gUseAvx2) return mixConstantAvx2(data, pos, delta, out, n, gainLeft, gainRight);
+#endif
+    return mixConstant(data, pos, delta, out, n, gainLeft, gainRight);
 }
 
 // Ramping gains, one frame per iteration; levels are fractions of 255.
@@ -157,8 +238,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
                 // Silent (a note ramped out in its old slot): only move on.
                 pos += delta * n;
             } else {
-                pos = mixConstant(s->data, pos, delta, out, n, static_cast<float>(v.leftTarget) * kInv255,
-                                  static_cast<float>(v.rightTarget) * kInv255);
+                pos = mixConstantBest(s->data, pos, delta, out, n, static_cast<float>(v.leftTarget) * kInv255,
+                                      static_cast<float>(v.rightTarget) * kInv255);
             }
             out += 2 * n;
             remaining -= n;
@@ -209,6 +290,16 @@ void MixVoices(float* destination, int32_t frames) {
         MixVoice& v = gVoices[slot];
         if (v.sample) mixVoice(v, destination, frames, invRampFrames);
     }
+}
+
+bool SetVectorMixing(bool enable) {
+#if INVTRO_MIXER_AVX2
+    gUseAvx2 = enable && detectAvx2();
+    return gUseAvx2;
+#else
+    (void)enable;
+    return false;
+#endif
 }
 
 void ConvertBlock(int16_t* pcm, const float* mix, int32_t frames) {
