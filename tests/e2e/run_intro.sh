@@ -8,6 +8,10 @@
 #               the screen; Escape: exit 0
 #   no-sound    no audio device: "Could not initialize sound system!", Return
 #               dismisses it, exit 1 through the normal teardown
+#   fullscreen-yes, fullscreen-no
+#               on a screen without a 640 x 480 mode (a private 800 x 600
+#               Xvfb), "Fullscreen" asks whether to go on windowed: Yes opens
+#               the window; No says "Program Will Now Close." and exits 0
 set -u
 scenario="$1"
 invtro="$2"
@@ -18,7 +22,22 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xwin
 fi
 
 log="$(mktemp)"
-trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null' EXIT
+xvfb=""
+trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
+
+case "$scenario" in
+fullscreen-yes|fullscreen-no)
+    command -v Xvfb >/dev/null || { echo "needs Xvfb"; exit 77; }
+    for n in $(seq 150 190); do
+        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+        xvfb=$!
+        export DISPLAY=":$n"
+        break
+    done
+    for _ in $(seq 1 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+    ;;
+esac
 
 # Prints the id and geometry of top-level windows whose caption is $1.
 windows_named() {
@@ -97,6 +116,27 @@ fullscreen)
     sleep 1
     if kill -0 "$pid" 2>/dev/null; then xdotool key --window "$window" Escape; fi
     wait_exit 20 || fail "still running after Escape"
+    [ "$code" -eq 0 ] || fail "exit code $code"
+    ;;
+fullscreen-yes|fullscreen-no)
+    xdotool key --window "$dialog" Return
+    question="$(wait_window "Tesk GL" 20)" || fail "no question about the refused full-screen mode"
+    grep -q "The Requested Fullscreen Mode Is Not Supported By" "$log" || fail "wrong question"
+    sleep 0.3
+    if [ "$scenario" = fullscreen-yes ]; then
+        xdotool key --window "$question" Return
+        window="$(wait_window "$title" 20 640x480)" || {
+            wait_exit 1; fail "no windowed window after Yes (exit code ${code:-none})"; }
+        sleep 1
+        if kill -0 "$pid" 2>/dev/null; then xdotool key --window "$window" Escape; fi
+    else
+        xdotool key --window "$question" Escape
+        box="$(wait_window "ERROR" 20)" || fail "no 'Program Will Now Close.' box"
+        grep -q "Program Will Now Close." "$log" || fail "wrong message"
+        sleep 0.3
+        xdotool key --window "$box" Return
+    fi
+    wait_exit 20 || fail "still running at the end"
     [ "$code" -eq 0 ] || fail "exit code $code"
     ;;
 *) echo "unknown scenario $scenario"; exit 2 ;;
