@@ -11,8 +11,6 @@
 
 namespace {
 
-using SongPtr = std::unique_ptr<XmSong, XmSongDeleter>;
-
 SongPtr Load(const XmBuilder& xm) { return SongPtr(LoadBlob(xm.Blob())); }
 
 BuilderSample Sample8(std::vector<int32_t> frames) {

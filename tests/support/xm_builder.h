@@ -8,9 +8,12 @@
 
 #include "sound/sound_local.h"
 
+#include <memory>
+
 struct XmSongDeleter {
     void operator()(XmSong* song) const { DestroySong(song); }
 };
+using SongPtr = std::unique_ptr<XmSong, XmSongDeleter>;
 
 struct BuilderSample {
     std::vector<int32_t> frames;   // PCM values (8- or 16-bit range); delta-coded on writing
@@ -79,4 +82,7 @@ public:
 std::vector<uint8_t> MakeBlob(const std::vector<uint8_t>& bytes);
 // LoadSong over a blob, with the memory callbacks installed.
 XmSong* LoadBlob(const std::vector<uint8_t>& blob);
+// Loads the song and resets playback at 44 000 Hz with fresh voices, as
+// starting the song does; null when the song does not load.
+SongPtr StartPlayback(const XmBuilder& xm);
 NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
