@@ -106,6 +106,8 @@ TEST(XmLoader, UnpacksCellsInBothFormsAndNormalisesNotes) {
     xm.Cell(0, 0, 1) = MakeCell(0, 0, 0, 0x0F, 0x06);      // packed, effect and parameter only
     xm.Cell(0, 1, 0) = MakeCell(97);                        // key-off
     xm.Cell(0, 2, 1) = MakeCell(12, 0x81);                  // instrument out of range
+    xm.Cell(0, 1, 1) = MakeCell(0xFF, 0x81, 0x40, 0x0C, 1); // key-off and bad instrument, unpacked form
+    xm.Cell(0, 2, 0) = MakeCell(120);                       // beyond B-7: no note
     SongPtr song = Load(xm);
     ASSERT_TRUE(song);
     const NoteCell* cells = song->patterns[0].cells;
@@ -118,6 +120,10 @@ TEST(XmLoader, UnpacksCellsInBothFormsAndNormalisesNotes) {
     EXPECT_EQ(cells[1].effect, 0x0F);
     EXPECT_EQ(cells[1].parameter, 0x06);
     EXPECT_EQ(cells[2].note, 0xFF);
+    EXPECT_EQ(cells[3].note, 0xFF);
+    EXPECT_EQ(cells[3].instrument, 0);
+    EXPECT_EQ(cells[3].volume, 0x40);
+    EXPECT_EQ(cells[4].note, 0);
     EXPECT_EQ(cells[5].note, 12);
     EXPECT_EQ(cells[5].instrument, 0);
 }
