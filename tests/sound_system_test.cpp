@@ -5,6 +5,7 @@
 #include "platform/platform.h"
 #include "sound/sound_local.h"
 #include "sound/sound_system.h"
+#include "support/synth_song.h"
 
 namespace {
 
@@ -42,6 +43,36 @@ TEST_F(SoundSystemTest, SongThatDoesNotLoadLeavesItSilent) {
     sound.PlaySong(blob);
     EXPECT_EQ(sound.song, nullptr);
     EXPECT_EQ(OutputBuffer(), nullptr);
+    ExpectSilentQueries(sound);
+}
+
+TEST_F(SoundSystemTest, PlaysASongAndReplacesIt) {
+    const std::vector<uint8_t> first = synthsong::AsSongBlob(synthsong::WriteXm(synthsong::Compose(4, 2, 16, 3, 125)));
+    const std::vector<uint8_t> second = synthsong::AsSongBlob(synthsong::WriteXm(synthsong::Compose(6, 3, 8, 3, 125)));
+    SoundSystem sound;
+    ASSERT_TRUE(sound.Init(44000));
+    sound.PlaySong(first.data());
+    ASSERT_NE(sound.song, nullptr);
+    ASSERT_NE(OutputBuffer(), nullptr);
+    // The block under the cursor is the first one: order 0, row 0, 19 ms.
+    EXPECT_EQ(sound.GetSongPosition(), 0u);
+    EXPECT_EQ(sound.GetTime(), 19u);
+    // The ring holds the first two seconds of music.
+    const int16_t* ring = OutputBuffer();
+    bool audible = false;
+    for (uint32_t i = 0; i < OutputTotalFrames() * 2 && !audible; i++) audible = ring[i] != 0;
+    EXPECT_TRUE(audible);
+
+    // A second song frees the first and starts from its own beginning.
+    sound.PlaySong(second.data());
+    ASSERT_NE(sound.song, nullptr);
+    EXPECT_EQ(sound.song->channelCount, 6);
+    EXPECT_EQ(sound.GetSongPosition(), 0u);
+    EXPECT_EQ(sound.GetTime(), 19u);
+
+    sound.Close();
+    EXPECT_EQ(sound.song, nullptr);
+    EXPECT_EQ(OutputDevice(), nullptr);
     ExpectSilentQueries(sound);
 }
 

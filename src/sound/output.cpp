@@ -9,9 +9,6 @@
 #include "platform/platform.h"
 #include "sound/sound_local.h"
 
-// Frees a song's memory; the loader owns the layout.
-void DestroySong(XmSong* song);
-
 namespace {
 
 constexpr uint32_t kBufferMs = 1000;
