@@ -321,7 +321,8 @@ bool FreeSong(XmSong* song);
 // Mixes and converts the block at the fill index, then advances it.
 void FillBlock();
 // One pass of the output thread's catch-up loop: refills every block behind
-// the device's play cursor. Tests and tools call it with the virtual device.
+// the device's play cursor. Tests and tools call it with the virtual device
+// (and SetOutputThreadEnabled(false): never while the thread runs).
 void OutputCatchUp();
 int OutputThread(void* unused);
 uint32_t GetSongOrder(XmSong* song);
