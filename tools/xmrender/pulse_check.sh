@@ -88,29 +88,45 @@ def load_raw(path):
     a.frombytes(data[: len(data) // 4 * 4])
     return a
 
-def audible(a, threshold=64):
-    # From the first to the last frame above the threshold, in frames.
-    frames = len(a) // 2
-    first = next((i for i in range(frames) if abs(a[2 * i]) > threshold or abs(a[2 * i + 1]) > threshold), None)
-    if first is None:
-        return a[0:0], 0
-    last = next(i for i in range(frames - 1, -1, -1) if abs(a[2 * i]) > threshold or abs(a[2 * i + 1]) > threshold)
-    return a[2 * first: 2 * last + 2], last - first + 1
+def loud(a, i, threshold=64):
+    return abs(a[2 * i]) > threshold or abs(a[2 * i + 1]) > threshold
+
+def first_loud(a):
+    return next((i for i in range(len(a) // 2) if loud(a, i)), None)
+
+def last_loud(a):
+    return next((i for i in range(len(a) // 2 - 1, -1, -1) if loud(a, i)), None)
 
 def rms(a):
     return math.sqrt(sum(v * v for v in a) / len(a)) if len(a) else 0.0
 
-wav, wav_frames = audible(load_wav(sys.argv[1]))
-cap, cap_frames = audible(load_raw(sys.argv[2]))
 rate = 44000.0
-print("render : %.3f s audible, peak %5d, rms %8.1f" % (wav_frames / rate, max(map(abs, wav), default=0), rms(wav)))
-print("capture: %.3f s audible, peak %5d, rms %8.1f" % (cap_frames / rate, max(map(abs, cap), default=0), rms(cap)))
-if cap_frames == 0:
+wav = load_wav(sys.argv[1])
+cap = load_raw(sys.argv[2])
+w0 = first_loud(wav)
+c0 = first_loud(cap)
+if w0 is None:
+    print("pulse_check: FAIL, the render is silent")
+    sys.exit(1)
+if c0 is None:
     print("pulse_check: FAIL, the capture is silent")
     sys.exit(1)
+# The song runs from its first sound to the end of the render (a quiet end
+# is part of it); the capture from its first sound to its last, which may be
+# the first milliseconds of the song starting over as playback stops.
+wav_song = wav[2 * w0:]
+wav_frames = len(wav_song) // 2
+cap_frames = last_loud(cap) - c0 + 1
+cap_song = cap[2 * c0: 2 * c0 + len(wav_song)]
+same = sum(1 for x, y in zip(cap_song, wav_song) if x == y)
+print("render : %.3f s from the first sound, peak %5d, rms %8.1f"
+      % (wav_frames / rate, max(map(abs, wav_song)), rms(wav_song)))
+print("capture: %.3f s from the first sound to the last, peak %5d, rms %8.1f over the render's length"
+      % (cap_frames / rate, max(map(abs, cap_song)), rms(cap_song)))
 length_diff = (cap_frames - wav_frames) / rate
-level_db = 20 * math.log10(rms(cap) / rms(wav))
-print("difference: length %+.3f s, level %+.2f dB" % (length_diff, level_db))
+level_db = 20 * math.log10(rms(cap_song) / rms(wav_song)) if rms(cap_song) > 0 else -999.0
+print("difference: length %+.3f s, level %+.2f dB, %.1f %% of the samples identical once aligned"
+      % (length_diff, level_db, 100.0 * same / len(wav_song)))
 if abs(length_diff) > 0.25 or abs(level_db) > 1.0:
     print("pulse_check: FAIL, the capture does not match the render")
     sys.exit(1)
