@@ -45,13 +45,17 @@ int main() {
         reads++;
         platform::SleepMs(1);
     }
-    // Let the thread catch up with the final position, then stop it.
-    platform::SleepMs(50);
-    const uint32_t finalTime = GetSongTime(song);
+    // The final position, 6 s: block 300, whose record ends 301 blocks of
+    // 19 ms into the song. Give the thread time to get there, then stop it.
+    platform::SetVirtualAudioPosition(OutputDevice(), 6000ull * 44 * 4);
+    uint32_t finalTime = 0;
+    for (int wait = 0; wait < 1000 && finalTime != 301 * 19; wait++) {
+        platform::SleepMs(10);
+        finalTime = GetSongTime(song);
+    }
     FreeSong(song);
     CloseOutput();
-    std::printf("tsan_output: %u reads, audible song time %u ms after 6000 ms of play position\n", reads, finalTime);
-    // About 300 blocks of 19 ms were played; the record is that of the last.
-    if (finalTime < 5400 || finalTime > 5700) return fail("the thread did not follow the play position");
+    std::printf("tsan_output: %u reads, audible song time %u ms at 6000 ms of play position\n", reads, finalTime);
+    if (finalTime != 301 * 19) return fail("the thread did not follow the play position");
     return 0;
 }
