@@ -30,6 +30,8 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 SILENCE_PID=""
 REC_PID=""
 cleanup() {
+    # PULSE_CHECK_KEEP=DIR keeps the render and the capture for a closer look.
+    [ -n "${PULSE_CHECK_KEEP:-}" ] && cp "$WORK"/render.wav "$WORK"/capture.raw "$PULSE_CHECK_KEEP"/ 2>/dev/null
     [ -n "$REC_PID" ] && kill "$REC_PID" 2>/dev/null
     [ -n "$SILENCE_PID" ] && kill "$SILENCE_PID" 2>/dev/null
     pulseaudio --kill 2>/dev/null
