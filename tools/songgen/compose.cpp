@@ -61,6 +61,10 @@ std::array<int, 3> padVoicing(const Chord& c) {
 int bassRoot(const Chord& c) { return inWindow(c.root, 16); }  // E1..D#2
 int chordParam(const Chord& c) { return c.minor ? 0x37 : 0x47; }
 
+// All volumes below are written for a quieter mix; this lifts the whole song
+// to its level (loud sections near -16 dBFS RMS, peaks under -1 dBFS).
+int level(int vol) { return std::clamp((vol * 116 + 50) / 100, 0, 64); }
+
 struct Grid {
     int rows;
     std::vector<Cell> cells;
@@ -73,11 +77,11 @@ struct Grid {
         if (Cell* c = at(row, ch)) {
             c->note = uint8_t(p + 1);
             c->instrument = uint8_t(ins);
-            c->volume = uint8_t(0x10 + std::clamp(vol, 0, 64));
+            c->volume = uint8_t(0x10 + level(vol));
         }
     }
     void volume(int row, int ch, int vol) {
-        if (Cell* c = at(row, ch)) c->volume = uint8_t(0x10 + std::clamp(vol, 0, 64));
+        if (Cell* c = at(row, ch)) c->volume = uint8_t(0x10 + level(vol));
     }
     void fx(int row, int ch, int effect, int param) {
         if (Cell* c = at(row, ch)) {
