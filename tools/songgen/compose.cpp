@@ -63,11 +63,15 @@ int chordParam(const Chord& c) { return c.minor ? 0x37 : 0x47; }
 
 // All volumes below are written for a quieter mix; this lifts the whole song
 // to its level (loud sections near -16 dBFS RMS, peaks under -1 dBFS).
-int level(int vol) { return std::clamp((vol * 116 + 50) / 100, 0, 64); }
+int mixLevel(int vol) { return std::clamp((vol * 112 + 50) / 100, 0, 64); }
 
 struct Grid {
     int rows;
     std::vector<Cell> cells;
+    // Pad voices hold a note across bars when the chord keeps it: the pitch
+    // each pad channel sounds and the row up to which it was written.
+    int padPitch[3] = {-1, -1, -1};
+    int padUntil[3] = {-1, -1, -1};
     explicit Grid(int r) : rows(r), cells(size_t(r) * kChannels) {}
     Cell* at(int row, int ch) {
         if (row < 0 || row >= rows) return nullptr;
@@ -77,11 +81,11 @@ struct Grid {
         if (Cell* c = at(row, ch)) {
             c->note = uint8_t(p + 1);
             c->instrument = uint8_t(ins);
-            c->volume = uint8_t(0x10 + level(vol));
+            c->volume = uint8_t(0x10 + mixLevel(vol));
         }
     }
     void volume(int row, int ch, int vol) {
-        if (Cell* c = at(row, ch)) c->volume = uint8_t(0x10 + level(vol));
+        if (Cell* c = at(row, ch)) c->volume = uint8_t(0x10 + mixLevel(vol));
     }
     void fx(int row, int ch, int effect, int param) {
         if (Cell* c = at(row, ch)) {
@@ -136,7 +140,7 @@ void drumBar(Grid& g, int b, DrumStyle s, bool last, int level) {
         }
         break;
     case kEnergy:
-        for (int k = 0; k < 4; ++k) kick(g, b + k * kBeat, v(60));
+        for (int k = 0; k < 4; ++k) kick(g, b + k * kBeat, v(k % 2 ? 50 : 60));  // under the snare: room for both
         if (last) kick(g, b + 30, v(48));
         snare(g, b + 8, v(54));
         snare(g, b + 24, v(54));
@@ -218,6 +222,13 @@ void pads(Grid& g, int b, const Progression& prog, int vol, bool skipAttack = fa
         const auto v = padVoicing(prog[size_t(i)]);
         for (int k = 0; k < 3; ++k) {
             const int row = b + i * kBar;
+            const bool tied = g.padPitch[k] == v[size_t(k)] && g.padUntil[k] == row;
+            g.padPitch[k] = v[size_t(k)];
+            g.padUntil[k] = row + kBar;
+            if (tied) {  // a common tone rings on instead of swelling again
+                g.volume(row, PAD1 + k, vol);
+                continue;
+            }
             g.note(row, PAD1 + k, v[size_t(k)], kPad, vol);
             if (skipAttack) {
                 g.fx(row, PAD1 + k, kOffset, 0x10);  // start at the loop: no swell
@@ -267,7 +278,7 @@ void arps(Grid& g, int b, const Progression& prog, int vol, int step, unsigned b
         const Chord& c = prog[size_t(i)];
         for (int r = 0; r < kBar; ++r) {
             const int row = b + i * kBar + r;
-            if (r % step == 0) g.note(row, ARP, pitch(c.root, 5), kChip, r % kBeat == 0 ? vol : vol * 3 / 4);
+            if (r % step == 0) g.note(row, ARP, pitch(c.root, 4), kChip, r % kBeat == 0 ? vol : vol * 3 / 4);
             else if (r % step == step / 2) g.volume(row, ARP, vol / 3);  // a gated, pumping chord
             g.fx(row, ARP, kArpeggio, chordParam(c));
         }
@@ -459,7 +470,7 @@ void composeOrder(Grid& g, int o) {
     }
     case 5:
     case 6: {  // flying logos: the fullest, fastest part
-        crash(g, b, 44);
+        crash(g, b, 38);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kEnergy, i == 3, 64);
         bass(g, b, kFlight, kDrive, 46);
         pads(g, b, kFlight, 16, true);

@@ -25,8 +25,9 @@ cp "$SONG" "$OUT/song.xm"
 "$SONGGEN" --calibration "$OUT/cal.xm" >/dev/null
 
 # Float output, so that levels above full scale show instead of clipping.
+# PLAYER=xmp picks xmp even when openmpt123 is there.
 render() {
-    if command -v openmpt123 >/dev/null; then
+    if [ "${PLAYER:-openmpt123}" = openmpt123 ] && command -v openmpt123 >/dev/null; then
         openmpt123 --quiet --render --force --samplerate $RATE --float --dither 0 "$1" >/dev/null 2>&1
     else
         xmp --quiet -f $RATE -o "$1.wav" "$1" >/dev/null 2>&1
