@@ -2,6 +2,7 @@
 # little-endian byte count followed by the bytes, 4-byte aligned.
 #   cmake -DINPUT=file -DOUTPUT=file.cpp -DSYMBOL=Name -DHEADER=dir/name.h -P embed.cmake
 file(SIZE "${INPUT}" size)
+get_filename_component(name "${INPUT}" NAME)
 file(READ "${INPUT}" hex HEX)
 string(REGEX REPLACE "([0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f][0-9a-f])" "\\1\n" hex "${hex}")
 string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
@@ -11,7 +12,7 @@ foreach(shift 0 8 16 24)
   string(APPEND count "${b},")
 endforeach()
 file(WRITE "${OUTPUT}.tmp"
-  "// Generated from ${INPUT} by embed.cmake; do not edit.\n"
+  "// Generated from ${name} by embed.cmake; do not edit.\n"
   "#include \"${HEADER}\"\n\n"
   "alignas(4) const uint8_t ${SYMBOL}[] = {\n${count}\n${bytes}\n};\n")
 file(RENAME "${OUTPUT}.tmp" "${OUTPUT}")
