@@ -107,7 +107,7 @@ struct Grid {
 void kick(Grid& g, int row, int vol, int p = pitch(0, 4)) { g.note(row, KICK, p, kKick, vol); }
 void snare(Grid& g, int row, int vol) { g.note(row, SNARE, pitch(0, 4), kSnare, vol); }
 void hat(Grid& g, int row, bool open, int vol, int pan) {
-    g.note(row, HAT, pitch(0, 4), open ? kHatOpen : kHatClosed, vol);
+    g.note(row, HAT, pitch(0, 4), open ? kHatOpen : kHatClosed, vol * 5 / 4);  // a little more air on top
     g.fx(row, HAT, kExtended, 0x80 | pan);  // E8x: hats wander left and right
 }
 

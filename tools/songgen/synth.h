@@ -20,7 +20,6 @@ enum Ins {
     kNoise,   // looped noise: risers, crashes, sweeps
     kStab,    // root-fifth-octave hit
     kBell,
-    kInstrumentCount = kBell
 };
 
 std::vector<Instrument> MakeInstruments();
