@@ -3,6 +3,7 @@
 // independent player.
 #include <gtest/gtest.h>
 #include <libopenmpt/libopenmpt.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -72,7 +73,7 @@ TEST_F(SongFile, GeneratorReproducesTheCommittedFileByteForByte) {
     const fs::path dir = fs::temp_directory_path() / ("songgen_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path out = dir / "korvan10.xm";
-    const std::string cmd = std::string("\"") + SONGGEN_PATH + "\" \"" + out.string() + "\" > /dev/null";
+    const std::string cmd = std::string("\"") + SONGGEN_PATH + "\" \"" + out.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
     const std::vector<uint8_t> regenerated = readFile(out);
     fs::remove_all(dir);
