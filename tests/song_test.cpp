@@ -244,4 +244,72 @@ TEST(SongTiming, IndependentPlayerPlaysEveryRowAt60MsSteps) {
     openmpt_module_destroy(mod);
 }
 
+// Renders a module with libopenmpt as 32-bit float stereo at 44 000 Hz.
+std::vector<float> renderWithOpenmpt(const std::vector<uint8_t>& bytes) {
+    std::vector<float> out;
+    openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, nullptr);
+    if (!mod) return out;
+    std::vector<float> buffer(2 * 4400);
+    for (;;) {
+        const size_t got = openmpt_module_read_interleaved_float_stereo(mod, 44000, 4400, buffer.data());
+        if (got == 0) break;
+        out.insert(out.end(), buffer.begin(), buffer.begin() + long(2 * got));
+    }
+    openmpt_module_destroy(mod);
+    return out;
+}
+
+// Levels as an independent player renders the song, scaled to our mixer (a
+// full-scale sample at full volume panned hard to one side gives half of
+// full scale there; songgen's calibration module measures the player's
+// scale): headroom, the loudest part under the logos, an intro that rises,
+// an outro that falls, silence once the show has ended.
+TEST(SongLevels, DynamicsFollowTheSectionsWithHeadroom) {
+    const fs::path dir = fs::temp_directory_path() / ("songgen_levels_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path calPath = dir / "cal.xm";
+    const std::string cmd = std::string("\"") + SONGGEN_PATH + "\" --calibration \"" + calPath.string() + "\"";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    const std::vector<float> cal = renderWithOpenmpt(readFile(calPath));
+    fs::remove_all(dir);
+    // The square is panned hard left from row 32 (1.92 s): measure 2.2-2.8 s.
+    ASSERT_GT(cal.size(), size_t(2 * 44000 * 3));
+    double calSum = 0;
+    for (size_t f = 96800; f < 123200; ++f) calSum += double(cal[2 * f]) * cal[2 * f];
+    const double gain = 0.5 / std::sqrt(calSum / (123200 - 96800));
+    EXPECT_GT(gain, 0.5);
+    EXPECT_LT(gain, 4.0);
+
+    const std::vector<float> song = renderWithOpenmpt(readFile(kSongPath));
+    const size_t framesPerOrder = 128 * 3 * 880;  // 7.68 s
+    ASSERT_GE(song.size(), 2 * 18 * framesPerOrder);
+    auto rmsDb = [&](size_t from, size_t to) {
+        double sum = 0;
+        for (size_t i = 2 * from; i < 2 * to; ++i) sum += double(song[i]) * song[i];
+        return 10 * std::log10(std::max(sum / double(2 * (to - from)), 1e-20)) + 20 * std::log10(gain);
+    };
+    double peak = 0;
+    for (float v : song) peak = std::max(peak, double(std::fabs(v)));
+    EXPECT_LE(20 * std::log10(peak * gain), -1.0) << "peak in dBFS";
+
+    std::vector<double> order(18);
+    for (size_t o = 0; o < 18; ++o) order[o] = rmsDb(o * framesPerOrder, (o + 1) * framesPerOrder);
+    for (size_t o = 0; o < 18; ++o) {
+        if (o == 5 || o == 6) continue;
+        EXPECT_LT(order[o], std::min(order[5], order[6])) << "order " << o << " is as loud as the logos";
+    }
+    for (size_t o : {5, 6, 7, 8, 9, 10}) {
+        EXPECT_GT(order[o], -18.0) << "order " << o;
+        EXPECT_LT(order[o], -14.0) << "order " << o;
+    }
+    const size_t half = framesPerOrder / 2;
+    EXPECT_GT(rmsDb(half, framesPerOrder), rmsDb(0, half) + 6.0) << "the intro rises";
+    EXPECT_GT(order[13], order[14]);
+    EXPECT_GT(order[14], order[16]);
+    EXPECT_GT(order[16], order[17]);
+    const size_t end = 17 * framesPerOrder + 95 * 3 * 880;
+    EXPECT_LT(rmsDb(end, 18 * framesPerOrder), -90.0) << "silent from order 17 row 95";
+}
+
 }  // namespace
