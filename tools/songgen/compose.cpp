@@ -293,7 +293,9 @@ void stab(Grid& g, int row, const Chord& c, int vol) {
 // A crash: bright noise that fades by volume slide.
 void crash(Grid& g, int row, int vol) {
     g.note(row, FX, pitch(2, 4), kNoise, vol);
-    for (int r = 1; r <= vol / 2 + 1; ++r) g.fx(row + r, FX, kVolumeSlide, 0x01);
+    // A01 takes 2 per row; slide until the written (lifted) volume is gone,
+    // or the looped noise would hiss on.
+    for (int r = 1; r <= mixLevel(vol) / 2 + 1; ++r) g.fx(row + r, FX, kVolumeSlide, 0x01);
 }
 
 // A noise riser: pitch bent up while the volume grows; cut at `to`.
