@@ -58,7 +58,7 @@ done | tee "$OUT/levels.txt"
 sox "$OUT/song.wav" -n remix - spectrogram -x 1382 -Y 514 -z 90 -t "korvan10.xm" -o "$OUT/spectrogram.png"
 
 # Loudness over time: RMS of both channels in 100 ms windows, drawn as bars
-# (dBFS from -48 at the bottom to 0 at the top), a grey line per order and
+# (dBFS from -36 at the bottom to 0 at the top), a grey line per order and
 # marks at -16 and -1 dBFS.
 sox "$OUT/song.wav" -t dat - | awk -v rate=$RATE -v out="$OUT/loudness.ppm" '
     /^;/ {next}
@@ -66,9 +66,9 @@ sox "$OUT/song.wav" -t dat - | awk -v rate=$RATE -v out="$OUT/loudness.ppm" '
     END {
         H = 240; W = w
         for (x = 0; x < W; x++) {
-            db = v[x] > 0 ? 10 * log(v[x]) / log(10) : -48
-            if (db < -48) db = -48
-            h[x] = int((db + 48) / 48 * H)
+            db = v[x] > 0 ? 10 * log(v[x]) / log(10) : -36
+            if (db < -36) db = -36
+            h[x] = int((db + 36) / 36 * H)
         }
         printf "P3\n%d %d\n255\n", W, H > out
         for (y = 0; y < H; y++) {
@@ -77,7 +77,7 @@ sox "$OUT/song.wav" -t dat - | awk -v rate=$RATE -v out="$OUT/loudness.ppm" '
                 yy = H - 1 - y
                 c = "16 16 24"
                 if (x % 77 == 0) c = "70 70 70"
-                if (yy == int(32 / 48 * H) || yy == int(47 / 48 * H)) c = "160 40 40"
+                if (yy == int(20 / 36 * H) || yy == int(35 / 36 * H)) c = "160 40 40"
                 if (yy < h[x]) c = "90 170 230"
                 line = line c " "
             }
