@@ -405,9 +405,8 @@ void composeOrder(Grid& g, int o) {
     }
     case 1: {  // the beat comes in under the credits; a hit under every picture
         crash(g, b, 34);
-        drumBar(g, b, kFloor, false, 60);
-        for (int i = 1; i < 4; ++i) drumBar(g, b + i * kBar, kFloor, i == 3, 60);
-        bass(g, b, kMain, kEighths, 40);
+        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloor, i == 3, 54);
+        bass(g, b, kMain, kEighths, 36);
         pads(g, b, kMain, 20);
         const int credits[] = {0, 8, 32, 40, 64, 72, 96, 104, 110, 116, 124};
         for (int r : credits) stab(g, b + r, kMain[size_t(r / kBar)], r % kBar == 0 ? 40 : 32);
@@ -521,9 +520,9 @@ void composeOrder(Grid& g, int o) {
             for (int r = 4; r < 40; ++r) g.fx(b + r, LEAD, r < 20 ? kVibrato : kVolumeSlide, r < 20 ? 0x44 : 0x01);
             g.volume(b + 40, LEAD, 0);
         }
-        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kHalf, i == 3, 60);
-        bass(g, b, kMain, kSyncopated, 38);
-        pads(g, b, kMain, 22);
+        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kHalf, i == 3, 54);
+        bass(g, b, kMain, kSyncopated, 34);
+        pads(g, b, kMain, 20);
         melody(g, b, PERC, kBell, o == 11 ? kThemeQ : kThemeA, 38, true, 16);
         if (o == 12) arps(g, b, kMain, 14, 8, 0xA);
         break;
