@@ -32,7 +32,7 @@ std::vector<uint8_t> readFile(const fs::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class SongFile : public ::testing::Test {
+class EmbeddedSong : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         bytes_ = readFile(kSongPath);
@@ -61,15 +61,15 @@ protected:
     static bool parsed_;
     static std::string parseError_;
 };
-std::vector<uint8_t> SongFile::bytes_;
-XmModule SongFile::song_;
-bool SongFile::parsed_ = false;
-std::string SongFile::parseError_;
+std::vector<uint8_t> EmbeddedSong::bytes_;
+XmModule EmbeddedSong::song_;
+bool EmbeddedSong::parsed_ = false;
+std::string EmbeddedSong::parseError_;
 
 // Instrument numbers the arrangement checks rely on.
 constexpr int kKick = 1, kSnare = 2, kHatClosed = 3, kHatOpen = 4, kStab = 10;
 
-TEST_F(SongFile, GeneratorReproducesTheCommittedFileByteForByte) {
+TEST_F(EmbeddedSong, GeneratorReproducesTheCommittedFileByteForByte) {
     const fs::path dir = fs::temp_directory_path() / ("songgen_test_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path out = dir / "korvan10.xm";
@@ -81,7 +81,7 @@ TEST_F(SongFile, GeneratorReproducesTheCommittedFileByteForByte) {
     EXPECT_TRUE(regenerated == bytes_) << "songgen output differs from the committed song: regenerate it";
 }
 
-TEST_F(SongFile, SongBlobIsTheFileWithItsByteCount) {
+TEST_F(EmbeddedSong, SongBlobIsTheFileWithItsByteCount) {
     EXPECT_EQ(reinterpret_cast<uintptr_t>(SongBlob) % 4, 0u);
     const uint32_t count = uint32_t(SongBlob[0]) | uint32_t(SongBlob[1]) << 8 | uint32_t(SongBlob[2]) << 16 |
                            uint32_t(SongBlob[3]) << 24;
@@ -89,7 +89,7 @@ TEST_F(SongFile, SongBlobIsTheFileWithItsByteCount) {
     EXPECT_EQ(std::memcmp(SongBlob + 4, bytes_.data(), count), 0);
 }
 
-TEST_F(SongFile, HeaderHasTheShapeTheTimelineIsWrittenAgainst) {
+TEST_F(EmbeddedSong, HeaderHasTheShapeTheTimelineIsWrittenAgainst) {
     EXPECT_EQ(song_.id, "Extended Module: ");
     EXPECT_EQ(song_.version, 0x0104);
     EXPECT_EQ(song_.channels, 12);
@@ -107,7 +107,7 @@ TEST_F(SongFile, HeaderHasTheShapeTheTimelineIsWrittenAgainst) {
     EXPECT_LT(bytes_.size(), 160u * 1024);
 }
 
-TEST_F(SongFile, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
+TEST_F(EmbeddedSong, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
     for (size_t i = 0; i < song_.instruments.size(); ++i) {
         const auto& ins = song_.instruments[i];
         SCOPED_TRACE("instrument " + std::to_string(i + 1) + " " + ins.name);
@@ -128,7 +128,7 @@ TEST_F(SongFile, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
     }
 }
 
-TEST_F(SongFile, UsesOnlyTheAllowedEffectsAndPlainVolumes) {
+TEST_F(EmbeddedSong, UsesOnlyTheAllowedEffectsAndPlainVolumes) {
     std::set<int> used;
     for (size_t p = 0; p < song_.patterns.size(); ++p) {
         for (size_t i = 0; i < song_.patterns[p].cells.size(); ++i) {
@@ -158,7 +158,7 @@ TEST_F(SongFile, UsesOnlyTheAllowedEffectsAndPlainVolumes) {
     EXPECT_EQ(used.size(), 12u);
 }
 
-TEST_F(SongFile, ArrangementFollowsThePictures) {
+TEST_F(EmbeddedSong, ArrangementFollowsThePictures) {
     // Credits appear on these rows: each gets a stab.
     const std::vector<std::pair<int, int>> credits = {{1, 0},   {1, 8},   {1, 32},  {1, 40}, {1, 64},
                                                       {1, 72},  {1, 96},  {1, 104}, {1, 110}, {1, 116},
