@@ -152,9 +152,12 @@ uint8_t TgaFileTexture::Step() {
         }
     } else {
         uint32_t total = static_cast<uint32_t>(width) * height;
+        // A tenth of the image per call, but at least a pixel: with a budget
+        // of 0 an image under ten pixels would never get past its first packet.
+        uint32_t budget = total / 10u > 0 ? total / 10u : 1u;
         while (pixelsDone < total) {
             // A packet, once started, is finished: a slice may overshoot.
-            if (pixelsDone > steps * (total / 10u)) {
+            if (pixelsDone > steps * budget) {
                 result = static_cast<uint8_t>(steps * 25);
                 break;
             }
