@@ -69,8 +69,12 @@ bool Texture::Upload(bool convert) {
 
 MemoryTexture::MemoryTexture() : imageBorrowed(0), image(nullptr) {}
 
-MemoryTexture::~MemoryTexture() {
-    if (!imageBorrowed) delete image;
+MemoryTexture::~MemoryTexture() { releaseImage(); }
+
+void MemoryTexture::releaseImage() {
+    if (!imageBorrowed || madeImage) delete image;
+    image = nullptr;
+    madeImage = false;
 }
 
 namespace {
@@ -82,8 +86,9 @@ uint32_t readU32(const uint8_t* p) {
 }  // namespace
 
 bool MemoryTexture::LoadFromMemory(const uint8_t* data, bool borrow) {
-    if (!imageBorrowed) delete image;
+    releaseImage();
     imageBorrowed = borrow ? 1 : 0;
+    madeImage = true;
     uint16_t w = static_cast<uint16_t>(readU32(data));
     uint16_t h = static_cast<uint16_t>(readU32(data + 4));
     if (borrow) {
@@ -104,7 +109,7 @@ bool MemoryTexture::LoadFromMemory(const uint8_t* data, bool borrow) {
 }
 
 void MemoryTexture::Attach(Image* newImage) {
-    if (!imageBorrowed && image != newImage) delete image;
+    if (image != newImage) releaseImage();
     image = newImage;
     pixels = image ? image->pixels : nullptr;
     width = image ? image->width : 0;
