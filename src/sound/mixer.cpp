@@ -30,7 +30,8 @@ inline float sampleAt(const int16_t* data, int64_t pos) {
     return a + (b - a) * f;
 }
 
-// Constant gains: the hot path, two frames per iteration.
+// Constant gains, two frames per iteration: the portable loop, used where
+// the processor has no AVX2 (and by tests, to check the vector loop).
 int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
                     float gainRight) {
     int32_t i = 0;
