@@ -60,9 +60,18 @@ const Rgb kClearBlue = {2, 50, 146};
 
 class SceneFrameTest : public ::testing::Test {
 protected:
+    // One window for the suite; each test starts from the window's initial
+    // GL state.
+    static void SetUpTestSuite() { window = testgl::OpenWindow(); }
+    static void TearDownTestSuite() {
+        testgl::CloseWindow(window);
+        window = nullptr;
+    }
     void SetUp() override {
-        window = testgl::OpenWindow();
         ASSERT_NE(window, nullptr);
+        // The state the window starts the show with.
+        window->Resize(640, 480);
+        window->InitGL();
         system = new EffectSystem(EffectSystem::NoScenes{});
         system->clock = &clock;
         scenes::gSceneSongClock = &clock;
@@ -70,7 +79,7 @@ protected:
     void TearDown() override {
         scenes::gSceneSongClock = nullptr;
         delete system;
-        testgl::CloseWindow(window);
+        system = nullptr;
     }
     bool frame(SongPosition position, uint32_t time) {
         clock.position = position;
@@ -83,10 +92,12 @@ protected:
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     }
 
-    GLWindow* window = nullptr;
+    static GLWindow* window;
     EffectSystem* system = nullptr;
     FakeClock clock;
 };
+
+GLWindow* SceneFrameTest::window = nullptr;
 
 TEST_F(SceneFrameTest, OpeningFadesInFromBlackAndOutIntoBlue) {
     OpeningScene* opening = new OpeningScene();
