@@ -218,6 +218,8 @@ TEST_F(SceneFrameTest, VeilOverThePreviousPicture) {
     for (const Case& c : cases) {
         for (LogoSlot& slot : logos->logos) slot.active = 0;  // nothing flies in this frame
         fillWhite();
+        // The trail phase relies on the picture surviving the buffer swap.
+        window->Swap();
         ASSERT_TRUE(frame(0x50010, start + c.d));
         EXPECT_RGB_NEAR(pixelAt(320, 240), (Rgb{c.value, c.value, c.value}), 1, "d = " << c.d);
         EXPECT_RGB_NEAR(pixelAt(10, 10), (Rgb{c.value, c.value, c.value}), 1, "d = " << c.d);
