@@ -18,6 +18,10 @@
 
 #include <cstdint>
 
+namespace platform {
+struct AudioDevice;
+}
+
 // ===========================================================================
 // Song file interface (memory implementation over a SongBlob)
 // ===========================================================================
@@ -292,6 +296,10 @@ void ResetVoices();
 void SetVoiceStep(MixVoice* voice, int32_t frequency);
 // Adds voice slots 0..63 into `frames` interleaved stereo float frames.
 void MixVoices(float* destination, int32_t frames);
+// Turns the vector (AVX2) mixing loop on or off; it is on by default where
+// the processor has it. Returns whether it is now in use. Both paths give
+// the same bits; tests compare them.
+bool SetVectorMixing(bool enable);
 // Rounds half to even and clips to 16 bits.
 void ConvertBlock(int16_t* pcm, const float* mix, int32_t frames);
 
@@ -313,7 +321,8 @@ bool FreeSong(XmSong* song);
 // Mixes and converts the block at the fill index, then advances it.
 void FillBlock();
 // One pass of the output thread's catch-up loop: refills every block behind
-// the device's play cursor. Tests and tools call it with the virtual device.
+// the device's play cursor. Tests and tools call it with the virtual device
+// (and SetOutputThreadEnabled(false): never while the thread runs).
 void OutputCatchUp();
 int OutputThread(void* unused);
 uint32_t GetSongOrder(XmSong* song);
@@ -325,3 +334,12 @@ uint32_t OutputTotalFrames();
 uint32_t OutputBlockCount();
 // The 16-bit stereo ring the device loops over (null while no song plays).
 const int16_t* OutputBuffer();
+// The open device (null when closed); tests and tools move a virtual one
+// with platform::SetVirtualAudioPosition.
+platform::AudioDevice* OutputDevice();
+// When false, StartSong starts no output thread and the caller drives the
+// ring with OutputCatchUp. True by default.
+void SetOutputThreadEnabled(bool enabled);
+// The next block to fill and the block the queries read.
+int32_t OutputFillIndex();
+int32_t OutputPositionIndex();

@@ -1,14 +1,10 @@
-// sound_system.cpp -- placeholder until the player exists: opens the audio
-// device so that a missing device is reported, and plays nothing.
+// sound_system.cpp -- the facade over loader, player and output: opens the
+// output, plays the embedded song and answers where the music is now.
 #include "sound/sound_system.h"
 
-#include "platform/platform.h"
+#include "sound/sound_local.h"
 
 SoundSystem* gSoundSystem = nullptr;
-
-namespace {
-platform::AudioDevice* gDevice = nullptr;
-}
 
 SoundSystem::SoundSystem() : song(nullptr), closed(0), ready(0) { gSoundSystem = this; }
 
@@ -18,19 +14,27 @@ SoundSystem::~SoundSystem() {
 }
 
 bool SoundSystem::Init(uint32_t rate) {
-    if (gDevice) platform::AudioClose(gDevice);
-    gDevice = platform::OpenAudio(rate);
-    ready = gDevice != nullptr;
-    return ready;
+    UseMemoryFileCallbacks();
+    ready = OpenOutput(rate) ? 1 : 0;
+    return ready != 0;
 }
 
-void SoundSystem::PlaySong(const uint8_t*) {}
+void SoundSystem::PlaySong(const uint8_t* songBlob) {
+    if (song) {
+        FreeSong(song);
+        song = nullptr;
+    }
+    if (!ready) return;
+    song = LoadSong(songBlob);
+    StartSong(song);
+}
 
 void SoundSystem::Close() {
-    if (!closed && gDevice) {
-        platform::AudioClose(gDevice);
-        gDevice = nullptr;
+    if (song) {
+        FreeSong(song);
+        song = nullptr;
     }
+    if (!closed) CloseOutput();
     closed = 1;
 }
 
@@ -38,7 +42,7 @@ void SoundSystem::Shutdown() {
     if (ready && !closed) Close();
 }
 
-uint32_t SoundSystem::GetOrder() { return 0; }
-uint32_t SoundSystem::GetRow() { return 0; }
+uint32_t SoundSystem::GetOrder() { return GetSongOrder(song); }
+uint32_t SoundSystem::GetRow() { return GetSongRow(song); }
 uint32_t SoundSystem::GetSongPosition() { return (GetOrder() << 16) | GetRow(); }
-uint32_t SoundSystem::GetTime() { return 0; }
+uint32_t SoundSystem::GetTime() { return GetSongTime(song); }

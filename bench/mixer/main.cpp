@@ -1,0 +1,228 @@
+// mixer_bench -- real-time factors of our player and mixer against libxmp
+// and libopenmpt on the same songs, and the mixer's cost per voice-frame.
+//
+//   mixer_bench [--runs N] [SONG.xm ...]
+//
+// Without songs it composes synthetic ones of 4, 8, 12 and 16 channels.
+// Every engine renders the same number of frames (the song's length as
+// libopenmpt reports it, one pass) at 44 000 Hz, 16-bit stereo, linear
+// interpolation, no dither; loading stays outside the timed part.
+#include <libopenmpt/libopenmpt.h>
+#include <xmp.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "sound/sound_local.h"
+#include "support/synth_song.h"
+
+namespace {
+
+constexpr int kRate = 44000;
+
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct BenchSong {
+    std::string name;
+    std::vector<uint8_t> xm;
+};
+
+// Ours: the program's path, StartSong filling the ring, then FillBlock
+// for every further block. Returns CPU seconds, or -1 when it cannot load.
+double renderOurs(XmSong* song, uint64_t frames, uint64_t* activeVoiceFrames) {
+    const uint64_t blocks = (frames + OutputBlockFrames() - 1) / OutputBlockFrames();
+    const double start = cpuSeconds();
+    StartSong(song);
+    uint64_t active = 0;
+    for (uint64_t b = OutputBlockCount(); b < blocks; b++) {
+        if (activeVoiceFrames) {
+            for (int i = 0; i < kMixedVoiceSlots; i++) active += gVoices[i].sample ? OutputBlockFrames() : 0;
+        }
+        FillBlock();
+    }
+    StopSong(song);
+    const double used = cpuSeconds() - start;
+    if (activeVoiceFrames) *activeVoiceFrames = active * blocks / (blocks - std::min<uint64_t>(blocks - 1, OutputBlockCount()));
+    return used;
+}
+
+double renderXmp(const BenchSong& f, uint64_t frames, double* rendered) {
+    xmp_context ctx = xmp_create_context();
+    if (xmp_load_module_from_memory(ctx, f.xm.data(), static_cast<long>(f.xm.size())) != 0) {
+        xmp_free_context(ctx);
+        return -1;
+    }
+    std::vector<int16_t> buffer(OutputBlockFrames() * 2);
+    const double start = cpuSeconds();
+    xmp_start_player(ctx, kRate, 0);
+    xmp_set_player(ctx, XMP_PLAYER_INTERP, XMP_INTERP_LINEAR);
+    xmp_set_player(ctx, XMP_PLAYER_DSP, 0);
+    uint64_t done = 0;
+    while (done < frames) {
+        if (xmp_play_buffer(ctx, buffer.data(), static_cast<int>(buffer.size() * 2), 1) != 0) break;
+        done += buffer.size() / 2;
+    }
+    xmp_end_player(ctx);
+    const double used = cpuSeconds() - start;
+    xmp_release_module(ctx);
+    xmp_free_context(ctx);
+    *rendered = static_cast<double>(done) / kRate;
+    return used;
+}
+
+double renderOpenmpt(const BenchSong& f, uint64_t frames, double* rendered) {
+    openmpt_module* mod =
+        openmpt_module_create_from_memory2(f.xm.data(), f.xm.size(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+    if (!mod) return -1;
+    openmpt_module_set_repeat_count(mod, 0);
+    openmpt_module_set_render_param(mod, OPENMPT_MODULE_RENDER_INTERPOLATIONFILTER_LENGTH, 2);
+    openmpt_module_ctl_set_integer(mod, "dither", 0);
+    std::vector<int16_t> buffer(OutputBlockFrames() * 2);
+    const double start = cpuSeconds();
+    uint64_t done = 0;
+    while (done < frames) {
+        const size_t n = openmpt_module_read_interleaved_stereo(mod, kRate, buffer.size() / 2, buffer.data());
+        if (n == 0) break;
+        done += n;
+    }
+    const double used = cpuSeconds() - start;
+    openmpt_module_destroy(mod);
+    *rendered = static_cast<double>(done) / kRate;
+    return used;
+}
+
+double songSeconds(const BenchSong& f) {
+    openmpt_module* mod =
+        openmpt_module_create_from_memory2(f.xm.data(), f.xm.size(), nullptr, nullptr, nullptr, nullptr, nullptr,
+                                           nullptr, nullptr);
+    if (!mod) return -1;
+    const double seconds = openmpt_module_get_duration_seconds(mod);
+    openmpt_module_destroy(mod);
+    return seconds;
+}
+
+// The mixer alone: `voices` looped voices at assorted pitches, no ramps.
+double mixerNsPerVoiceFrame(int voices) {
+    std::vector<int16_t> data(4096 + 8);
+    for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
+    XmSample sample{};
+    sample.data = data.data();
+    sample.length = 4096;
+    sample.loopStart = 1024;
+    sample.loopLength = 3072;
+    sample.loopType = 2;
+    ResetVoices();
+    for (int i = 0; i < voices; i++) {
+        MixVoice& v = gVoices[i];
+        v.sample = &sample;
+        v.direction = 1;
+        v.leftTarget = v.rampLeftTarget = 90;
+        v.rightTarget = v.rampRightTarget = 60;
+        v.leftLevel = 90 * 256;
+        v.rightLevel = 60 * 256;
+        SetVoiceStep(&v, 8000 + i * 3111);
+    }
+    std::vector<float> mix(880 * 2);
+    const int blocks = 2000;
+    const double start = cpuSeconds();
+    for (int b = 0; b < blocks; b++) MixVoices(mix.data(), 880);
+    const double used = cpuSeconds() - start;
+    ResetVoices();
+    return used * 1e9 / (static_cast<double>(blocks) * 880 * voices);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 5;
+    std::vector<BenchSong> songs;
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+            continue;
+        }
+        FILE* f = std::fopen(argv[i], "rb");
+        if (!f) {
+            std::fprintf(stderr, "mixer_bench: cannot open %s\n", argv[i]);
+            return 1;
+        }
+        BenchSong s;
+        s.name = argv[i];
+        uint8_t chunk[65536];
+        size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) s.xm.insert(s.xm.end(), chunk, chunk + n);
+        std::fclose(f);
+        songs.push_back(std::move(s));
+    }
+    if (songs.empty()) {
+        for (int channels : {4, 8, 12, 16}) {
+            BenchSong s;
+            s.name = "synthetic " + std::to_string(channels) + " ch";
+            s.xm = synthsong::WriteXm(synthsong::Compose(channels, 8, 64, 6, 125));
+            songs.push_back(std::move(s));
+        }
+    }
+
+    platform::SelectVirtualAudio(true);
+    UseMemoryFileCallbacks();
+    if (!OpenOutput(kRate)) {
+        std::fprintf(stderr, "mixer_bench: cannot open the virtual output\n");
+        return 1;
+    }
+    SetOutputThreadEnabled(false);
+
+    std::printf("real-time factor = song seconds per CPU second, median of %d runs\n", runs);
+    std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
+                "/xmp", "/openmpt", "ns/voice-fr");
+    for (const BenchSong& s : songs) {
+        const double seconds = songSeconds(s);
+        std::vector<uint8_t> blob = synthsong::AsSongBlob(s.xm);
+        XmSong* song = LoadSong(blob.data());
+        if (seconds <= 0 || !song) {
+            std::printf("%-28s cannot be loaded\n", s.name.c_str());
+            if (song) FreeSong(song);
+            continue;
+        }
+        const uint64_t frames = static_cast<uint64_t>(seconds * kRate);
+        uint64_t activeVoiceFrames = 0;
+        renderOurs(song, frames, &activeVoiceFrames);  // warm-up, counts voices
+        std::vector<double> ours, xmp, mpt;
+        double xmpSeconds = 0, mptSeconds = 0;
+        for (int r = 0; r < runs; r++) {
+            ours.push_back(renderOurs(song, frames, nullptr));
+            xmp.push_back(renderXmp(s, frames, &xmpSeconds));
+            mpt.push_back(renderOpenmpt(s, frames, &mptSeconds));
+        }
+        const double oursCpu = median(ours), xmpCpu = median(xmp), mptCpu = median(mpt);
+        const double oursRtf = seconds / oursCpu;
+        const double xmpRtf = xmpSeconds / xmpCpu;
+        const double mptRtf = mptSeconds / mptCpu;
+        std::printf("%-28s %8.2f %9.0fx %9.0fx %9.0fx %8.2f %8.2f %12.2f\n", s.name.c_str(), seconds, oursRtf, xmpRtf,
+                    mptRtf, oursRtf / xmpRtf, oursRtf / mptRtf,
+                    activeVoiceFrames ? oursCpu * 1e9 / static_cast<double>(activeVoiceFrames) : 0.0);
+        if (xmpSeconds + 0.05 < seconds || mptSeconds + 0.05 < seconds) {
+            std::printf("  (libxmp rendered %.2f s, libopenmpt %.2f s)\n", xmpSeconds, mptSeconds);
+        }
+        FreeSong(song);
+    }
+    std::printf("mixer alone, 8 looped voices: %.2f ns per voice-frame\n", mixerNsPerVoiceFrame(8));
+    std::printf("mixer alone, 32 looped voices: %.2f ns per voice-frame\n", mixerNsPerVoiceFrame(32));
+    CloseOutput();
+    return 0;
+}

@@ -1,0 +1,328 @@
+// mixer.cpp -- resamples the active voices into the float mix buffer and
+// converts finished blocks to clipped 16-bit PCM.
+#include <cmath>
+#include <cstring>
+
+#include "sound/sound_local.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define INVTRO_MIXER_AVX2 1
+#include <immintrin.h>
+#endif
+
+namespace {
+
+// Positions and steps are 32.32 fixed point frames held in 64 bits. Signed,
+// because a backward run may overshoot below frame 0 before it is mirrored.
+constexpr float kFractionScale = 1.0f / 2147483648.0f;  // 2^-31
+constexpr float kInv255 = 1.0f / 255.0f;
+
+// One interpolated sample at 32.32 position pos; the data always holds one
+// readable frame past every position we mix at (guard sample or padding).
+inline float sampleAt(const int16_t* data, int64_t pos) {
+    const uint32_t p = static_cast<uint32_t>(pos >> 32);
+    const float a = data[p];
+    const float b = data[p + 1];
+    const float f = static_cast<float>(static_cast<uint32_t>(pos) >> 1) * kFractionScale;
+    return a + (b - a) * f;
+}
+
+// Constant gains, two frames per iteration: the portable loop, used where
+// the processor has no AVX2 (and by tests, to check the vector loop).
+int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
+                    float gainRight) {
+    int32_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+        const float s0 = sampleAt(data, pos);
+        const float s1 = sampleAt(data, pos + delta);
+        pos += 2 * delta;
+        out[0] += s0 * gainLeft;
+        out[1] += s0 * gainRight;
+        out[2] += s1 * gainLeft;
+        out[3] += s1 * gainRight;
+        out += 4;
+    }
+    if (i < n) {
+        const float s = sampleAt(data, pos);
+        pos += delta;
+        out[0] += s * gainLeft;
+        out[1] += s * gainRight;
+    }
+    return pos;
+}
+
+#if INVTRO_MIXER_AVX2
+// The constant-gain loop eight frames at a time, the last group masked so
+// that short segments (tight loops) need no scalar tail. Same operations in
+// the same order as sampleAt and mixConstant (and no FMA), so the result is
+// bit for bit the scalar one.
+__attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out,
+                                                         int32_t n, float gainLeft, float gainRight) {
+    __m256i p0 = _mm256_set_epi64x(pos + 3 * delta, pos + 2 * delta, pos + delta, pos);
+    __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(4 * delta));
+    const __m256i step8 = _mm256_set1_epi64x(8 * delta);
+    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lowFrames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
+    const __m256i highFrames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+    const __m256 scale = _mm256_set1_ps(kFractionScale);
+    const __m256 gl = _mm256_set1_ps(gainLeft);
+    const __m256 gr = _mm256_set1_ps(gainRight);
+    const int* base = reinterpret_cast<const int*>(data);
+    for (int32_t i = 0; i < n; i += 8) {
+        // Low halves are the fractions, high halves the frame indices.
+        const __m256i a = _mm256_permutevar8x32_epi32(p0, split);
+        const __m256i b = _mm256_permutevar8x32_epi32(p1, split);
+        const __m256i frac = _mm256_permute2x128_si256(a, b, 0x20);
+        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
+        p0 = _mm256_add_epi64(p0, step8);
+        p1 = _mm256_add_epi64(p1, step8);
+        // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
+        __m256i pair;
+        const int32_t left = n - i;
+        if (left >= 8) {
+            pair = _mm256_i32gather_epi32(base, index, 2);
+        } else {
+            // Frames past the segment may lie past the data: not read.
+            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+            pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 2);
+        }
+        const __m256 s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
+        const __m256 s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
+        const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), scale);
+        const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
+        const __m256 l = _mm256_mul_ps(s, gl);
+        const __m256 r = _mm256_mul_ps(s, gr);
+        const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
+        const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
+        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20);
+        const __m256 second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        if (left >= 8) {
+            _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
+            _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
+        } else {
+            const __m256i leftV = _mm256_set1_epi32(left);
+            const __m256i m0 = _mm256_cmpgt_epi32(leftV, lowFrames);
+            const __m256i m1 = _mm256_cmpgt_epi32(leftV, highFrames);
+            _mm256_maskstore_ps(out, m0, _mm256_add_ps(_mm256_maskload_ps(out, m0), first));
+            _mm256_maskstore_ps(out + 8, m1, _mm256_add_ps(_mm256_maskload_ps(out + 8, m1), second));
+        }
+        out += 16;
+    }
+    return pos + static_cast<int64_t>(n) * delta;
+}
+
+bool detectAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+bool gUseAvx2 = detectAvx2();
+#endif
+
+int64_t mixConstantBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
+                        float gainRight) {
+#if INVTRO_MIXER_AVX2
+    if (gUseAvx2) return mixConstantAvx2(data, pos, delta, out, n, gainLeft, gainRight);
+#endif
+    return mixConstant(data, pos, delta, out, n, gainLeft, gainRight);
+}
+
+// Ramping gains, one frame per iteration; levels are fractions of 255.
+int64_t mixRamp(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float* levelLeft,
+                float* levelRight, float stepLeft, float stepRight) {
+    float l = *levelLeft;
+    float r = *levelRight;
+    for (int32_t i = 0; i < n; i++) {
+        const float s = sampleAt(data, pos);
+        pos += delta;
+        out[0] += s * l;
+        out[1] += s * r;
+        out += 2;
+        l += stepLeft;
+        r += stepRight;
+    }
+    *levelLeft = l;
+    *levelRight = r;
+    return pos;
+}
+
+// Frames until the run crosses `distance` (32.32) at `step`: ceil(d / s).
+// Computed exactly in 64 bits, which keeps loop points exact for any step.
+inline uint64_t framesToBoundary(uint64_t distance, uint64_t step) {
+    return distance / step + (distance % step != 0 ? 1 : 0);
+}
+
+// Starts, continues or ends the voice's volume ramp for the next segment.
+void updateRamp(MixVoice& v, float invRampFrames) {
+    if (v.rampFramesLeft != 0 && v.leftTarget == v.rampLeftTarget && v.rightTarget == v.rampRightTarget) return;
+    v.rampLeftTarget = v.leftTarget;
+    v.rampRightTarget = v.rightTarget;
+    const int32_t left = v.leftLevel >> 8;
+    const int32_t right = v.rightLevel >> 8;
+    if (v.leftTarget == left && v.rightTarget == right) {
+        // Nothing to ramp: play at the targets from here on.
+        v.rampFramesLeft = 0;
+        v.leftRampStep = v.rightRampStep = 0.0f;
+        v.leftLevel = v.leftTarget * 256;
+        v.rightLevel = v.rightTarget * 256;
+        return;
+    }
+    v.leftRampStep = static_cast<float>(v.leftTarget - left) * kInv255 * invRampFrames;
+    v.rightRampStep = static_cast<float>(v.rightTarget - right) * kInv255 * invRampFrames;
+    v.rampFramesLeft = RampFrames();
+}
+
+void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
+    const XmSample* s = v.sample;
+    // Loop bounds, clamped to the data so that no run reads past the
+    // allocation (length frames plus padding) whatever the sample says.
+    uint64_t end = static_cast<uint64_t>(s->loopStart) + s->loopLength;
+    if (end > s->length) end = s->length;
+    const uint64_t start = s->loopStart < end ? s->loopStart : 0;
+    const bool pingPong = s->loopType == 4 && start < end;
+    const bool forwardLoop = s->loopType == 2 && start < end;
+    if (!pingPong && !forwardLoop) end = s->length;
+    if (!s->data) end = 0;  // nothing to read: stop at once
+
+    const int64_t startFP = static_cast<int64_t>(start << 32);
+    const int64_t endFP = static_cast<int64_t>(end << 32);
+    const uint64_t step = (static_cast<uint64_t>(v.stepInteger) << 32) | v.stepFraction;
+    int64_t pos = static_cast<int64_t>((static_cast<uint64_t>(v.position) << 32) | v.positionFraction);
+    bool backward = pingPong && v.direction == 2;
+
+    int32_t remaining = frames;
+    while (true) {
+        // 1-2. Segment up to the next boundary in the running direction.
+        int32_t n = remaining;
+        const int64_t distance = backward ? pos - startFP : endFP - pos;
+        bool atBoundary = false;
+        if (distance <= 0) {
+            n = 0;
+            atBoundary = true;
+        } else if (step != 0) {
+            const uint64_t k = framesToBoundary(static_cast<uint64_t>(distance), step);
+            if (k <= static_cast<uint64_t>(n)) {
+                n = static_cast<int32_t>(k);
+                atBoundary = true;
+            }
+        }
+
+        // 3. Volume ramp; a running ramp may cut the segment short.
+        updateRamp(v, invRampFrames);
+        const bool ramping = v.rampFramesLeft != 0;
+        if (ramping && n > v.rampFramesLeft) {
+            n = v.rampFramesLeft;
+            atBoundary = false;
+        }
+
+        // 4. Mix n frames.
+        const int64_t delta = backward ? -static_cast<int64_t>(step) : static_cast<int64_t>(step);
+        if (n > 0) {
+            if (ramping) {
+                float l = static_cast<float>(v.leftLevel) * (kInv255 / 256.0f);
+                float r = static_cast<float>(v.rightLevel) * (kInv255 / 256.0f);
+                pos = mixRamp(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
+                // 5. Levels back to 24.8; snap at the end of the ramp.
+                v.leftLevel = static_cast<int32_t>(std::lround(l * 255.0f * 256.0f));
+                v.rightLevel = static_cast<int32_t>(std::lround(r * 255.0f * 256.0f));
+                v.rampFramesLeft -= n;
+                if (v.rampFramesLeft == 0) {
+                    v.leftRampStep = v.rightRampStep = 0.0f;
+                    v.leftLevel = v.leftTarget * 256;
+                    v.rightLevel = v.rightTarget * 256;
+                }
+            } else if (v.leftTarget == 0 && v.rightTarget == 0) {
+                // Silent (a note ramped out in its old slot): only move on.
+                pos += delta * n;
+            } else {
+                pos = mixConstantBest(s->data, pos, delta, out, n, static_cast<float>(v.leftTarget) * kInv255,
+                                      static_cast<float>(v.rightTarget) * kInv255);
+            }
+            out += 2 * n;
+            remaining -= n;
+        }
+
+        // 6. At the boundary: wrap, turn or stop.
+        if (atBoundary) {
+            if (forwardLoop) {
+                const int64_t length = endFP - startFP;
+                pos = startFP + (pos - endFP) % length;
+            } else if (pingPong) {
+                // Mirror until inside; the 2^-32 keeps the turn point itself
+                // out of the new run. A turn at the start never goes below
+                // it (with a loop starting at 0 it would read frame -1).
+                while (true) {
+                    if (!backward && pos >= endFP) {
+                        pos = 2 * endFP - pos - 1;
+                        backward = true;
+                    } else if (backward && pos <= startFP) {
+                        pos = 2 * startFP - pos - 1;
+                        if (pos < startFP) pos = startFP;
+                        backward = false;
+                    } else {
+                        break;
+                    }
+                }
+            } else {
+                v.position = 0;
+                v.positionFraction = 0;
+                v.sample = nullptr;
+                return;
+            }
+        }
+        if (remaining <= 0) break;
+    }
+    // 7.
+    v.position = static_cast<uint32_t>(static_cast<uint64_t>(pos) >> 32);
+    v.positionFraction = static_cast<uint32_t>(pos);
+    v.direction = backward ? 2 : 1;
+}
+
+}  // namespace
+
+void MixVoices(float* destination, int32_t frames) {
+    if (frames <= 0 || !destination) return;
+    const float invRampFrames = 1.0f / static_cast<float>(RampFrames());
+    for (int slot = 0; slot < kMixedVoiceSlots; slot++) {
+        MixVoice& v = gVoices[slot];
+        if (v.sample) mixVoice(v, destination, frames, invRampFrames);
+    }
+}
+
+bool SetVectorMixing(bool enable) {
+#if INVTRO_MIXER_AVX2
+    gUseAvx2 = enable && detectAvx2();
+    return gUseAvx2;
+#else
+    (void)enable;
+    return false;
+#endif
+}
+
+void ConvertBlock(int16_t* pcm, const float* mix, int32_t frames) {
+    if (frames <= 0 || !pcm || !mix) return;
+    const int32_t count = frames * 2;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // cvtps2dq rounds half to even in the default rounding mode; clamping
+    // first keeps huge values from turning into INT_MIN.
+    const __m128 lo = _mm_set1_ps(-32768.0f);
+    const __m128 hi = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= count; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i), lo), hi);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_loadu_ps(mix + i + 4), lo), hi);
+        const __m128i packed = _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(pcm + i), packed);
+    }
+#endif
+    for (; i < count; i++) {
+        float v = mix[i];
+        if (!(v > -32768.0f)) v = -32768.0f;  // also catches NaN
+        if (v > 32767.0f) v = 32767.0f;
+        pcm[i] = static_cast<int16_t>(std::nearbyint(v));
+    }
+}
