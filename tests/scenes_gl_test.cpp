@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
 #include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "support/gl_test_window.h"
 #include "textures/texture.h"
+#include "textures/texture_manager.h"
 #include "video/gl.h"
 #include "video/gl_window.h"
 
@@ -247,6 +249,96 @@ TEST_F(SceneFrameTest, LogoFromInitIsDrawnOnceAtItsSpawnPlace) {
     EXPECT_EQ(logos->lastUpdateMs, 30720u);
     ASSERT_TRUE(frame(0x50001, 30736));
     EXPECT_EQ(logos->logos[0].active, 0);
+}
+
+// The credit pictures as 8 x 4 opaque white images in memory, so that what
+// shows is the scene's alpha and blending alone.
+class CreditsFrameTest : public SceneFrameTest {
+protected:
+    void SetUp() override {
+        SceneFrameTest::SetUp();
+        for (int i = 0; i < 2 + 8 * 4; i++) image[i] = 0xFFFFFFFFu;
+        image[0] = 8;  // width
+        image[1] = 4;  // height
+        static const char* const keys[] = {"codeTGA",  "gfxTGA",     "musicTGA", "vorlaneTGA", "quellartTGA",
+                                           "pimTGA",   "orvelTGA",   "rostikTGA", "mavoTGA",   "korvan10TGA",
+                                           "invtroTGA"};
+        size_t n = 0;
+        for (const char* key : keys) table[n++] = {reinterpret_cast<const char*>(image), kTextureMemory, key};
+        table[n] = {nullptr, 0, nullptr};
+        // A manager of our own; the window's comes back afterwards.
+        windowTextures = gTextureManager;
+        textures = new TextureManager();
+        textures->table = table;
+        ASSERT_TRUE(textures->Init());
+        while (textures->LoadStep() < 1000) {
+        }
+        testgl::ClearMessages();
+    }
+    void TearDown() override {
+        delete textures;
+        gTextureManager = windowTextures;
+        SceneFrameTest::TearDown();
+    }
+    static void fill(float grey) {
+        glClearColor(grey, grey, grey, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+
+    uint32_t image[2 + 8 * 4];
+    TextureEntry table[12];
+    TextureManager* textures = nullptr;
+    TextureManager* windowTextures = nullptr;
+};
+
+TEST_F(CreditsFrameTest, PictureFadesFromItsStartRowAndIsGoneAfter1275Ms) {
+    new CreditsScene();
+    system->Init();
+    const uint32_t start = 7680;  // order 1, row 0: the mark is set here
+    struct Case {
+        SongPosition position;
+        uint32_t t;
+        int value;
+    };
+    const Case cases[] = {
+        {0x10000, start, 255},       // drawn opaque on its start row
+        {0x1000A, start + 637, 128},  // 255 - 127
+        {0x10015, start + 1274, 1},   // the last visible step
+        {0x10016, start + 1275, 0},   // gone
+    };
+    for (const Case& c : cases) {
+        fill(0.0f);
+        ASSERT_TRUE(frame(c.position, c.t));
+        // codeTGA is centred at (210, 100) at twice its size: 16 x 8 pixels.
+        EXPECT_RGB_NEAR(pixelAt(210, 100), (Rgb{c.value, c.value, c.value}), 1, "t - mark = " << c.t - start);
+        EXPECT_RGB_NEAR(pixelAt(203, 97), (Rgb{c.value, c.value, c.value}), 1, "t - mark = " << c.t - start);
+        EXPECT_RGB_NEAR(pixelAt(210, 106), (Rgb{0, 0, 0}), 1, "below the picture");
+        EXPECT_RGB_NEAR(pixelAt(220, 100), (Rgb{0, 0, 0}), 1, "beside the picture");
+    }
+    EXPECT_TRUE(testgl::Messages().empty()) << testgl::Messages().front();
+}
+
+TEST_F(CreditsFrameTest, InvertingBlendShowsWhiteAsASilhouette) {
+    new CreditsScene();
+    system->Init();
+    struct Case {
+        const char* what;
+        SongPosition position;
+        int x, y;
+        float background;
+        int value;
+    };
+    const Case cases[] = {
+        {"musicTGA, inverted", 0x1006E, 210, 100, 1.0f, 0},
+        {"mavoTGA drawn with the blend music left", 0x10074, 430, 380, 1.0f, 0},
+        {"vorlaneTGA, normal blend again", 0x1007C, 210, 100, 0.0f, 255},
+        {"quellartTGA, normal blend", 0x10008, 430, 380, 0.0f, 255},
+    };
+    for (const Case& c : cases) {
+        fill(c.background);
+        ASSERT_TRUE(frame(c.position, 7680 + (c.position & 0xFFFF) * 60));
+        EXPECT_RGB_NEAR(pixelAt(c.x, c.y), (Rgb{c.value, c.value, c.value}), 1, c.what);
+    }
 }
 
 }  // namespace
