@@ -93,6 +93,10 @@ int main(int argc, char** argv) {
     platform::SetMessageHook(messageToStderr);
     GLWindow* window = new GLWindow(WndProc);
     if (!window->Create(640, 480, 32, false, nullptr)) return 1;
+    // The pictures, as the program loads them (run from the folder with Data/).
+    if (!window->InitVideo()) return 1;
+    while (!window->LoadStep()) {
+    }
     std::printf("renderer: %s, 640 x 480, %d frames per scene\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
                 samples);
 

@@ -1,13 +1,14 @@
 // frame_driver.cpp -- start-up, loading and frames of the real Application, without a clock.
-#include "frame_driver.h"
+#include "support/frame_driver.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 
 #include "app/application.h"
 #include "platform/platform.h"
 #include "scenes/scene_shared.h"
+#include "sound/sound_local.h"
+#include "sound/sound_system.h"
 #include "video/gl.h"
 #include "video/gl_window.h"
 
@@ -22,29 +23,24 @@ SongPosition PositionOfTime(uint32_t ms) {
     return ((rows / kRowsPerOrder) << 16) | (rows % kRowsPerOrder);
 }
 
-namespace {
-
-bool printMessage(const char* caption, const char* text, bool) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    return false;
-}
-
-}  // namespace
-
-FrameDriver::FrameDriver() : app(nullptr) {}
+FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0) {}
 
 FrameDriver::~FrameDriver() {
     scenes::gSceneSongClock = nullptr;
     delete app;
     gApplication = nullptr;
+    SetOutputThreadEnabled(true);
+    platform::SelectVirtualAudio(false);
 }
 
-bool FrameDriver::Start() {
+bool FrameDriver::Start(bool steeredClock) {
+    steered = steeredClock;
     const char* display = std::getenv("DISPLAY");
     if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (!platform::Startup()) return false;
-    platform::SetMessageHook(printMessage);
+    // The ring is refilled here, on demand, from the device position we set.
     platform::SelectVirtualAudio(true);
+    SetOutputThreadEnabled(false);
 
     app = new Application(WndProc);
     gApplication = app;
@@ -56,15 +52,41 @@ bool FrameDriver::Start() {
     for (int pass = 0; !app->loaded && pass < 100000; pass++) app->Frame();
     if (!app->loaded) return false;
 
-    app->effects->clock = &clock;
-    scenes::gSceneSongClock = &clock;
+    if (steered) {
+        app->effects->clock = &clock;
+        scenes::gSceneSongClock = &clock;
+    }
     return true;
 }
 
-bool FrameDriver::FrameAt(uint32_t ms) {
-    clock.ms = ms;
-    return app->effects->Frame();
+uint32_t FrameDriver::Time() const { return steered ? clock.ms : gSoundSystem->GetTime(); }
+
+SongPosition FrameDriver::Position() const {
+    return steered ? PositionOfTime(clock.ms) : gSoundSystem->GetSongPosition();
 }
+
+void FrameDriver::Advance(uint32_t ms, SongPosition until) {
+    if (steered) {
+        uint32_t target = std::max(ms, clock.ms);
+        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, TimeOfPosition(until)));
+        clock.ms = target;
+        return;
+    }
+    if (!OutputDevice() || OutputBlockFrames() == 0) return;
+    const uint64_t blockBytes = static_cast<uint64_t>(OutputBlockFrames()) * 4;
+    // One 20 ms block at a time: the play cursor moves on, the output step
+    // refills what was played and the audible block's record is the answer.
+    // The song loops for ever (about 7000 blocks a round), so a bound keeps
+    // a target it never reaches from hanging.
+    for (int blocks = 0; blocks < 20000; blocks++) {
+        if (Time() >= ms || Position() >= until) return;
+        devicePosition += blockBytes;
+        platform::SetVirtualAudioPosition(OutputDevice(), devicePosition);
+        OutputCatchUp();
+    }
+}
+
+bool FrameDriver::Frame() { return app->effects->Frame(); }
 
 std::vector<uint8_t> FrameDriver::ReadFrame() const {
     GLboolean doubleBuffered = GL_FALSE;
