@@ -8,6 +8,10 @@
 #               the screen; Escape: exit 0
 #   no-sound    no audio device: "Could not initialize sound system!", Return
 #               dismisses it, exit 1 through the normal teardown
+#   escape      "Windowed", the show runs for 10 s, Escape: exit 0
+#   close       "Windowed", the show runs for 10 s, the window is closed: exit 0
+#   full-show   "Fullscreen" on a 640 x 480 screen; the show plays to its own
+#               end (order 17, row 95: about 136 s) and exits 0 by itself
 #   fullscreen-yes, fullscreen-no
 #               on a screen without a 640 x 480 mode (a private 800 x 600
 #               Xvfb), "Fullscreen" asks whether to go on windowed: Yes opens
@@ -15,6 +19,7 @@
 set -u
 scenario="$1"
 invtro="$2"
+close_window="${3:-}"
 title="Korvan 10 Invtro (Vorlane)"
 
 if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null; then
@@ -106,6 +111,36 @@ windowed|no-sound)
         wait_exit 20 || fail "still running after Escape"
         [ "$code" -eq 0 ] || fail "exit code $code"
     fi
+    ;;
+escape|close)
+    width="${dialog_geometry%%x*}"
+    height="${dialog_geometry#*x}"; height="${height%%+*}"
+    xdotool mousemove --window "$dialog" $((width / 2)) $((height - 27)) click 1
+    window="$(wait_window "$title" 20 640x480)" || {
+        wait_exit 1; fail "no 640 x 480 window (exit code ${code:-none})"; }
+    sleep 10
+    kill -0 "$pid" 2>/dev/null || fail "ended before it was asked to"
+    if [ "$scenario" = escape ]; then
+        xdotool key --window "$window" Escape
+    else
+        "$close_window" "$window" || fail "could not send the close request"
+    fi
+    wait_exit 20 || fail "still running 20 s after it was asked to end"
+    [ "$code" -eq 0 ] || fail "exit code $code"
+    ;;
+full-show)
+    screen="$(xwininfo -root | awk '/geometry/ {print $2}')"
+    [ "${screen%%+*}" = 640x480 ] || { echo "needs a 640x480 screen (have $screen)"; exit 77; }
+    start=$SECONDS
+    xdotool key --window "$dialog" Return
+    wait_window "$title" 20 640x480+0+0 >/dev/null || { wait_exit 1; fail "no full-screen window (exit code ${code:-none})"; }
+    # The song reaches order 17, row 95 after 136.3 s; the dummy audio
+    # device runs roughly, not exactly, at real time.
+    wait_exit 280 || fail "still running after 280 s"
+    elapsed=$((SECONDS - start))
+    [ "$code" -eq 0 ] || fail "exit code $code"
+    [ "$elapsed" -ge 120 ] || fail "ended after only $elapsed s"
+    echo "the show ended by itself after $elapsed s"
     ;;
 fullscreen)
     screen="$(xwininfo -root | awk '/geometry/ {print $2}')"
