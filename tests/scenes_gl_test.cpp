@@ -9,6 +9,7 @@
 #include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
+#include "scenes/title_text_scene.h"
 #include "support/gl_test_window.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
@@ -166,6 +167,28 @@ TEST_F(SceneFrameTest, GridClearHidesTheOpeningAtTheSharedRow) {
     }
     // The grid's middle is modulated to blue alone.
     EXPECT_RGB_NEAR(pixelAt(320, 240), (Rgb{0, 0, 255}), 2, "grid centre");
+}
+
+TEST_F(SceneFrameTest, TitleClearHidesTheGridAtTheSharedRow) {
+    GridScene* grid = new GridScene();
+    new TitleTextScene();
+    system->Init();
+    WhiteTexture white;
+    grid->texture = &white;
+    // The grid's pure blue shows only when the title scene does not clear.
+    auto gridPixels = [] {
+        int count = 0;
+        for (int y = 0; y < 480; y += 20)
+            for (int x = 0; x < 640; x += 20) {
+                Rgb p = pixelAt(x, y);
+                if (p.r <= 3 && p.g <= 3 && p.b >= 250) count++;
+            }
+        return count;
+    };
+    ASSERT_TRUE(frame(0x2007F, 21850));
+    EXPECT_GT(gridPixels(), 100);
+    ASSERT_TRUE(frame(0x30000, 21907));
+    EXPECT_EQ(gridPixels(), 0);
 }
 
 TEST_F(SceneFrameTest, CornerOverlayStripes) {
