@@ -13,14 +13,14 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--steered] SPEC...\n"
-                 "  SPEC  ORDER:ROW  a song position (decimal), e.g. 5:0\n"
+                 "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--steered] WHEN...\n"
+                 "  WHEN  ORDER:ROW  a song position (decimal), e.g. 5:0\n"
                  "        MSms       a song time in milliseconds, e.g. 7300ms\n"
-                 "The song plays on the virtual audio device; for each SPEC, in the order\n"
+                 "The song plays on the virtual audio device; for each WHEN, in the order\n"
                  "given (the song only moves forward), frames are drawn every --step ms of\n"
                  "song time (default 16) from about --warmup ms (default 2000) before it, so\n"
                  "that what carries over from frame to frame (trails, beat pulses) looks as\n"
-                 "in the running program; the frame at SPEC is written as\n"
+                 "in the running program; the frame at WHEN is written as\n"
                  "DIR/frame-OO-RRR-TTTTTTms.png (DIR defaults to .). --steered sets the song\n"
                  "position and time directly (60 ms per row) instead of playing the song.\n");
 }
@@ -30,7 +30,7 @@ struct Target {
     uint32_t value;
 };
 
-bool parseSpec(const char* s, Target* target) {
+bool parseWhen(const char* s, Target* target) {
     char* end = nullptr;
     unsigned long a = std::strtoul(s, &end, 10);
     if (end == s) return false;
@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
             steered = true;
         } else {
             Target t;
-            if (!parseSpec(argv[i], &t)) {
+            if (!parseWhen(argv[i], &t)) {
                 usage();
                 return 2;
             }
@@ -100,9 +100,9 @@ int main(int argc, char** argv) {
             const SongPosition until = target.isPosition ? target.value : 0xFFFFFFFFu;
             const uint32_t limit = target.isPosition ? 0xFFFFFFFFu : target.value;
             auto reached = [&] { return target.isPosition ? driver.Position() >= until : driver.Time() >= limit; };
-            // Already there is fine; a SPEC the song has passed is not.
+            // Already there is fine; a WHEN the song has passed is not.
             if (target.isPosition ? driver.Position() > until : driver.Time() > limit + 20) {
-                std::fprintf(stderr, "invtro-frame: %s%u is behind the song; give SPECs in song order\n",
+                std::fprintf(stderr, "invtro-frame: %s%u is behind the song; give WHENs in song order\n",
                              target.isPosition ? "position 0x" : "", target.value);
                 result = 1;
                 continue;
