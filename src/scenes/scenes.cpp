@@ -1,4 +1,16 @@
 // scenes.cpp -- the show's scenes in timeline order (list order = drawing order).
 #include "effects/effect.h"
+#include "scenes/credits_scene.h"
+#include "scenes/grid_scene.h"
+#include "scenes/logo_scene.h"
+#include "scenes/opening_scene.h"
+#include "scenes/title_text_scene.h"
 
-void CreateScenes() {}
+void CreateScenes() {
+    // Each constructor appends itself to the effect list.
+    new OpeningScene();
+    new GridScene();
+    new CreditsScene();
+    new TitleTextScene();
+    new LogoScene();
+}

@@ -1,0 +1,154 @@
+// logo_scene.cpp -- orders 5 and 6: flying, tumbling, fading logos.
+#include "scenes/logo_scene.h"
+
+#include "scenes/scene_random.h"
+#include "scenes/scene_shared.h"
+#include "textures/texture.h"
+#include "video/gl.h"
+#include "video/gl_window.h"
+
+namespace {
+
+const char* const kLogoKeys[6] = {"logo5Tga", "logo6Tga", "logo7Tga", "logo8Tga", "logo9Tga", "logo10Tga"};
+
+// 1/32767 in single precision: maps a draw onto [0, 1].
+constexpr float kUnit = 3.0518509e-5f;
+
+}  // namespace
+
+bool spawnLogo(LogoSlot& slot, int32_t threshold) {
+    if (scenes::rand() >= threshold) return false;
+    slot.active = 1;
+    slot.x = (1.0f - 2.0f * static_cast<float>(scenes::rand()) * kUnit) * 10.0f;
+    slot.y = (1.0f - 2.0f * static_cast<float>(scenes::rand()) * kUnit) * 10.0f;
+    slot.z = static_cast<float>(scenes::rand()) * kUnit * -100.0f;
+    slot.logoTexture = scenes::findTexture(kLogoKeys[scenes::rand() % 6]);
+    return true;
+}
+
+uint8_t logoAlpha(float z) {
+    if (z < -50.0f) return 255;
+    // The product is taken in double precision: z = -50 gives 5.1 * z just
+    // above -255, which truncates to -254 (alpha 253), not -255.
+    const int32_t scaled = static_cast<int32_t>(static_cast<double>(5.1f) * static_cast<double>(z));
+    return static_cast<uint8_t>(255 - scaled);
+}
+
+uint8_t veilAlpha(uint32_t d) {
+    const uint32_t n = (d - 5000) / 20;
+    // Lighter and lighter, so the trails grow, down to a floor of 10.
+    return n < 245 ? static_cast<uint8_t>(255 - n) : 10;
+}
+
+bool LogoScene::Init() {
+    // Not decoded yet: blank pixels until loading completes.
+    for (const char* key : kLogoKeys) {
+        Texture* logo = scenes::findTexture(key);
+        if (logo) logo->Upload(true);
+    }
+    startPos = 0x50000;
+    endPos = 0x70000;
+    mode = kEffectByPosition;
+    lastUpdateMs = elapsedMs;
+    scenes::srand(kLogoSeed);
+    for (LogoSlot& slot : logos) {
+        slot.active = 0;
+        spawnLogo(slot, kLogoInitThreshold);
+    }
+    return true;
+}
+
+bool LogoScene::PreRender() {
+    // Only the first five seconds clear; afterwards the veil darkens the
+    // previous picture so the logos leave trails.
+    if (elapsedMs - sceneStartMs < 5000) {
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    return true;
+}
+
+bool LogoScene::Render() {
+    const uint32_t e = elapsedMs;
+    if (position == 0x50000) sceneStartMs = e;
+    const uint32_t d = e - sceneStartMs;
+
+    if (d < 5000) {
+        // The title scene's cubes fade out behind the first logos.
+        scenes::drawCubeField(scenes::CubeFieldVariant::Fading, e, scenes::fadingCubeAlpha(d));
+        scenes::drawSpikedCube(scenes::SpikedCubeVariant::Fading, 1.0f, 1.0f, scenes::fadingSpikedCubeAlpha(d));
+    } else {
+        // Veil over the previous frame: untextured black, blended.
+        gGLWindow->BeginOrtho2D();
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4ub(0, 0, 0, veilAlpha(d));
+        glBegin(GL_QUADS);
+        glVertex2i(0, 0);
+        glVertex2i(0, 480);
+        glVertex2i(640, 480);
+        glVertex2i(640, 0);
+        glEnd();
+        gGLWindow->EndOrtho2D();
+    }
+
+    updateLogos(e);
+    scenes::drawCornerOverlay(scenes::CornerOverlay::Dark, e);
+    return true;
+}
+
+void LogoScene::updateLogos(uint32_t e) {
+    // 20 units per second, by the song time since the last update.
+    const float advance = static_cast<float>(e - lastUpdateMs) * 0.02f;
+    for (LogoSlot& slot : logos) {
+        if (slot.active && slot.z < -1.0f) {
+            drawLogo(slot);
+            slot.z += advance;
+        } else if (slot.active) {
+            slot.active = 0;
+        } else {
+            // A logo spawned now is first drawn on the next frame.
+            spawnLogo(slot, kLogoFrameThreshold);
+        }
+    }
+    lastUpdateMs = e;
+}
+
+void LogoScene::drawLogo(const LogoSlot& slot) {
+    texture = slot.logoTexture;
+    scenes::bindTexture(texture);
+    // Two of the six logos are half again as high.
+    const float s = (texture == scenes::findTexture("logo7Tga") || texture == scenes::findTexture("logo9Tga"))
+                        ? 1.5f
+                        : 1.0f;
+
+    // Textured, blended, over everything already drawn.
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(255, 255, 255, logoAlpha(slot.z));
+
+    // Tumbling about x as it flies: 200 degrees per second.
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(slot.x, slot.y, slot.z);
+    glRotatef(10.0f * slot.z, 1.0f, 0.0f, 0.0f);
+    // Without its picture a logo would be a blank card: only the quad is
+    // left out, the flight goes on.
+    if (texture) {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex3f(-2.0f, 2.0f * s, 0.0f);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex3f(2.0f, 2.0f * s, 0.0f);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex3f(2.0f, -2.0f * s, 0.0f);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex3f(-2.0f, -2.0f * s, 0.0f);
+        glEnd();
+    }
+    glPopMatrix();
+    glDisable(GL_BLEND);
+}

@@ -1,0 +1,42 @@
+// logo_scene.h -- logos flying out of the depth, then leaving trails under a veil.
+#pragma once
+
+#include "effects/effect.h"
+
+class Texture;
+
+struct LogoSlot {
+    uint8_t active;
+    float x, y, z;  // the logo flies along +z
+    Texture* logoTexture;
+};
+
+constexpr int kLogoSlotCount = 40;
+constexpr int32_t kLogoInitThreshold = 1638;   // about 5 % of the slots at Init
+constexpr int32_t kLogoFrameThreshold = 3276;  // about 10 % per free slot per frame
+constexpr uint32_t kLogoSeed = 16691178;
+
+class LogoScene : public Effect {
+public:
+    bool Init() override;
+    bool Render() override;
+    bool PreRender() override;
+
+    void updateLogos(uint32_t e);
+    void drawLogo(const LogoSlot& slot);
+
+    Texture* texture = nullptr;
+    // 0 before the first frame at order 5, row 0: a window entered later
+    // starts straight in the trail phase.
+    uint32_t sceneStartMs = 0;
+    uint32_t lastUpdateMs = 0;
+    LogoSlot logos[kLogoSlotCount] = {};
+};
+
+// Activates the slot when a draw from scenes::rand() falls below threshold,
+// then draws x, y, z and the texture in that order. Returns whether it did.
+bool spawnLogo(LogoSlot& slot, int32_t threshold);
+// A logo's alpha at depth z (it fades out as it comes near).
+uint8_t logoAlpha(float z);
+// The black veil's alpha d ms after the scene start (d >= 5000).
+uint8_t veilAlpha(uint32_t d);

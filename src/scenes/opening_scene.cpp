@@ -1,0 +1,63 @@
+// opening_scene.cpp -- the opening picture over order 0.
+#include "scenes/opening_scene.h"
+
+#include "scenes/scene_shared.h"
+#include "textures/texture.h"
+#include "video/gl.h"
+#include "video/gl_window.h"
+
+float openingAlpha(uint32_t t, SongPosition p) {
+    if (p < 80) return static_cast<float>(t) * 0.00033333333f;
+    if (t < 7300) return static_cast<float>(7300 - t) * 0.00035714285f;
+    return 0.0f;
+}
+
+bool OpeningScene::Init() {
+    texture = scenes::findTexture("Korvan10InitGFX");
+    // Not decoded yet: this gives it blank pixels until loading completes.
+    if (texture) texture->Upload(true);
+    startPos = 0x00000;
+    endPos = 0x10000;
+    mode = kEffectByPosition;
+    return true;
+}
+
+bool OpeningScene::PreRender() {
+    // The dark blue the picture fades out into.
+    glClearColor(0.007843138f, 0.19607843f, 0.57254905f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool OpeningScene::Render() {
+    const uint32_t t = elapsedMs;
+    const SongPosition p = position;
+    gGLWindow->BeginOrtho2D();
+    scenes::bindTexture(texture);
+
+    // Fade-in discards the destination so the picture rises out of black;
+    // fade-out mixes it over the blue clear colour.
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    if (p < 80)
+        glBlendFunc(GL_SRC_ALPHA, GL_ZERO);
+    else
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4f(1.0f, 1.0f, 1.0f, openingAlpha(t, p));
+
+    // Without a picture there is nothing to fade: the clear colour shows.
+    if (texture) {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2i(0, 0);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2i(640, 0);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2i(640, 480);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2i(0, 480);
+        glEnd();
+    }
+    gGLWindow->EndOrtho2D();
+    return true;
+}

@@ -1,0 +1,92 @@
+// title_text_scene.cpp -- orders 3 and 4: the title strip over the cube field.
+#include "scenes/title_text_scene.h"
+
+#include "scenes/scene_shared.h"
+#include "textures/texture.h"
+#include "video/gl.h"
+
+namespace {
+MeshPulse gPulse = {0.0f, 0};
+}
+
+MeshPulse& titleMeshPulse() { return gPulse; }
+
+void triggerMeshPulse(MeshPulse& pulse, uint32_t order, uint32_t row, uint32_t e) {
+    // The last beat before the logos is left out.
+    if (order == 4 && row >= 112) return;
+    // Every frame of a beat row re-triggers, so the pulse holds while it lasts.
+    if (row % 32 == 8) {
+        pulse.meshPulse = 0.4f;
+        pulse.meshPulseStartMs = e;
+    } else if (row % 32 == 24) {
+        pulse.meshPulse = -0.4f;
+        pulse.meshPulseStartMs = e;
+    }
+}
+
+void decayMeshPulse(MeshPulse& pulse, uint32_t e) {
+    // The step grows with the time since the trigger, taken once per frame.
+    const float step = static_cast<float>(e - pulse.meshPulseStartMs) * 0.001f;
+    if (pulse.meshPulse < 0.0f) {
+        pulse.meshPulse += step;
+        if (pulse.meshPulse > 0.0f) pulse.meshPulse = 0.0f;
+    } else if (pulse.meshPulse > 0.0f) {
+        pulse.meshPulse -= step;
+        if (pulse.meshPulse < 0.0f) pulse.meshPulse = 0.0f;
+    }
+}
+
+bool TitleTextScene::Init() {
+    texture = scenes::findTexture("Korvan10Text");
+    // Not decoded yet: blank pixels until loading completes.
+    if (texture) texture->Upload(true);
+    startPos = 0x30000;
+    endPos = 0x50000;
+    mode = kEffectByPosition;
+    return true;
+}
+
+bool TitleTextScene::PreRender() {
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return true;
+}
+
+bool TitleTextScene::Render() {
+    const uint32_t e = elapsedMs;
+    // The strip uses this binding; the cube field and the cube bind nothing.
+    scenes::bindTexture(texture);
+    scenes::drawCubeField(scenes::CubeFieldVariant::Opaque, e, 255);
+
+    MeshPulse& pulse = titleMeshPulse();
+    triggerMeshPulse(pulse, scenes::songOrder(), scenes::songRow(), e);
+    scenes::drawSpikedCube(scenes::SpikedCubeVariant::Pulsing, 1.0f + pulse.meshPulse, 1.0f - pulse.meshPulse, 200);
+    decayMeshPulse(pulse, e);
+
+    // Lettering strip: translucent, slanted, the title repeated ten times and
+    // scrolling 0.2 texture heights per second. Without the lettering there
+    // would only be a blank slab, so it is left out.
+    if (texture) {
+        const float o = static_cast<float>(e) * 0.0002f;
+        glLoadIdentity();
+        glEnable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glColor4ub(255, 255, 255, 150);
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, o + 10.0f);
+        glVertex3f(5.0f, 40.0f, -80.0f);
+        glTexCoord2f(1.0f, o + 10.0f);
+        glVertex3f(30.0f, 40.0f, -60.0f);
+        glTexCoord2f(1.0f, o);
+        glVertex3f(0.0f, -40.0f, -30.0f);
+        glTexCoord2f(0.0f, o);
+        glVertex3f(-25.0f, -40.0f, -50.0f);
+        glEnd();
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+    }
+
+    scenes::drawCornerOverlay(scenes::CornerOverlay::Dark, e);
+    return true;
+}

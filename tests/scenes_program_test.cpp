@@ -1,0 +1,69 @@
+// scenes_program_test.cpp -- the whole program driven through the song on the virtual
+// audio device: the scenes follow the song's own rows and times.
+#include <gtest/gtest.h>
+
+#include "scenes/title_text_scene.h"
+#include "support/frame_driver.h"
+#include "support/gl_test_window.h"
+
+namespace {
+
+class ProgramFramesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testgl::InitPlatformForTests();
+        ASSERT_TRUE(driver.Start());
+    }
+    // Frames every 16 ms of song time until the song reaches `until`.
+    void playTo(SongPosition until) {
+        while (driver.Position() < until) {
+            driver.Frame();
+            driver.Swap();
+            driver.Advance(driver.Time() + 16, until);
+        }
+    }
+    frames::FrameDriver driver;
+};
+
+TEST_F(ProgramFramesTest, BeatPulseFollowsTheSongsRows) {
+    MeshPulse& pulse = titleMeshPulse();
+    pulse = {0.0f, 0};
+    driver.Advance(0xFFFFFFFFu, 0x30006);
+    playTo(0x30008);
+    ASSERT_TRUE(driver.Frame());
+    EXPECT_EQ(pulse.meshPulse, 0.4f);  // set on the row, undecayed on its frame
+    EXPECT_EQ(pulse.meshPulseStartMs, driver.Time());
+
+    // Only row 8 triggers: from row 9 on the pulse decays, and it is gone
+    // well before the next beat at row 24.
+    playTo(0x30009);
+    driver.Frame();
+    EXPECT_GT(pulse.meshPulse, 0.0f);
+    EXPECT_LT(pulse.meshPulse, 0.4f);
+    playTo(0x30018);
+    EXPECT_EQ(pulse.meshPulse, 0.0f);
+    driver.Frame();
+    EXPECT_EQ(pulse.meshPulse, -0.4f);
+
+    // Order 4 row 104 still beats; row 120 does not.
+    driver.Advance(0xFFFFFFFFu, 0x40066);
+    playTo(0x40068);
+    driver.Frame();
+    EXPECT_EQ(pulse.meshPulse, 0.4f);
+    playTo(0x40078);
+    driver.Frame();
+    EXPECT_EQ(pulse.meshPulse, 0.0f);
+}
+
+TEST_F(ProgramFramesTest, ShowEndsAtOrderSevenRowZero) {
+    driver.Advance(0xFFFFFFFFu, 0x6007F);
+    ASSERT_EQ(driver.Position(), 0x6007Fu);
+    EXPECT_TRUE(driver.Frame());
+    driver.Advance(0xFFFFFFFFu, 0x70000);
+    ASSERT_EQ(driver.Position(), 0x70000u);
+    EXPECT_FALSE(driver.Frame());
+    // Song time runs about 5 % behind the 60 ms rows: 7 orders of 128 rows.
+    EXPECT_NEAR(driver.Time(), 7 * 128 * 60 * 19 / 20, 60);
+}
+
+}  // namespace

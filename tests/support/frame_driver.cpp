@@ -1,0 +1,108 @@
+// frame_driver.cpp -- start-up, loading and frames of the real Application, without a clock.
+#include "support/frame_driver.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/application.h"
+#include "platform/platform.h"
+#include "scenes/scene_shared.h"
+#include "sound/sound_local.h"
+#include "sound/sound_system.h"
+#include "video/gl.h"
+#include "video/gl_window.h"
+
+namespace frames {
+
+uint32_t TimeOfPosition(SongPosition position) {
+    return ((position >> 16) * kRowsPerOrder + (position & 0xFFFF)) * kMsPerRow;
+}
+
+SongPosition PositionOfTime(uint32_t ms) {
+    const uint32_t rows = ms / kMsPerRow;
+    return ((rows / kRowsPerOrder) << 16) | (rows % kRowsPerOrder);
+}
+
+FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0) {}
+
+FrameDriver::~FrameDriver() {
+    scenes::gSceneSongClock = nullptr;
+    delete app;
+    gApplication = nullptr;
+    SetOutputThreadEnabled(true);
+    platform::SelectVirtualAudio(false);
+}
+
+bool FrameDriver::Start(bool steeredClock) {
+    steered = steeredClock;
+    const char* display = std::getenv("DISPLAY");
+    if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    if (!platform::Startup()) return false;
+    // The ring is refilled here, on demand, from the device position we set.
+    platform::SelectVirtualAudio(true);
+    SetOutputThreadEnabled(false);
+
+    app = new Application(WndProc);
+    gApplication = app;
+    if (!app->window->Create(640, 480, 32, false, nullptr)) return false;
+    int8_t stage = 0;
+    while (stage == 0) stage = app->InitStage();
+    if (stage < 0) return false;
+    // Loading passes until the pictures are in and the song has started.
+    for (int pass = 0; !app->loaded && pass < 100000; pass++) app->Frame();
+    if (!app->loaded) return false;
+
+    if (steered) {
+        app->effects->clock = &clock;
+        scenes::gSceneSongClock = &clock;
+    }
+    return true;
+}
+
+uint32_t FrameDriver::Time() const { return steered ? clock.ms : gSoundSystem->GetTime(); }
+
+SongPosition FrameDriver::Position() const {
+    return steered ? PositionOfTime(clock.ms) : gSoundSystem->GetSongPosition();
+}
+
+void FrameDriver::Advance(uint32_t ms, SongPosition until) {
+    if (steered) {
+        uint32_t target = std::max(ms, clock.ms);
+        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, TimeOfPosition(until)));
+        clock.ms = target;
+        return;
+    }
+    if (!OutputDevice() || OutputBlockFrames() == 0) return;
+    const uint64_t blockBytes = static_cast<uint64_t>(OutputBlockFrames()) * 4;
+    // One 20 ms block at a time: the play cursor moves on, the output step
+    // refills what was played and the audible block's record is the answer.
+    // The song loops for ever (about 7000 blocks a round), so a bound keeps
+    // a target it never reaches from hanging.
+    for (int blocks = 0; blocks < 20000; blocks++) {
+        if (Time() >= ms || Position() >= until) return;
+        devicePosition += blockBytes;
+        platform::SetVirtualAudioPosition(OutputDevice(), devicePosition);
+        OutputCatchUp();
+    }
+}
+
+bool FrameDriver::Frame() { return app->effects->Frame(); }
+
+std::vector<uint8_t> FrameDriver::ReadFrame() const {
+    GLboolean doubleBuffered = GL_FALSE;
+    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
+    glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    const int w = 640, h = 480;
+    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4), frame(bottomUp.size());
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; y++)
+        std::copy_n(bottomUp.begin() + static_cast<long>((h - 1 - y) * row), row,
+                    frame.begin() + static_cast<long>(y * row));
+    return frame;
+}
+
+void FrameDriver::Swap() { app->window->Swap(); }
+
+}  // namespace frames

@@ -1,0 +1,62 @@
+// frame_driver.h -- the real program's objects driven frame by frame to chosen song
+// positions: the virtual audio device's play position is moved and the output step
+// run, so the song's own order, row and time reach the scenes.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "effects/effect.h"
+
+class Application;
+
+namespace frames {
+
+// The song's timing: speed 3 at 125 BPM is 60 ms of audio per row, 128 rows
+// per order; song time counts 19 ms per 20 ms block.
+constexpr uint32_t kMsPerRow = 60;
+constexpr uint32_t kRowsPerOrder = 128;
+uint32_t TimeOfPosition(SongPosition position);
+SongPosition PositionOfTime(uint32_t ms);
+
+// Position and time set directly, for runs without the sound output.
+struct SteeredClock : SongClock {
+    uint32_t ms = 0;
+    uint32_t GetSongPosition() override { return PositionOfTime(ms); }
+    uint32_t GetTime() override { return ms; }
+};
+
+class FrameDriver {
+public:
+    FrameDriver();
+    ~FrameDriver();
+    FrameDriver(const FrameDriver&) = delete;
+    FrameDriver& operator=(const FrameDriver&) = delete;
+
+    // Builds the Application with its window (on SDL's offscreen driver when
+    // there is no display) and the virtual audio device, runs the start-up
+    // stages and the loading passes, and starts the song without its output
+    // thread. steered: the scenes read a SteeredClock instead of the sound.
+    bool Start(bool steered = false);
+
+    // Moves the song on (never back) until its time reaches ms or its
+    // position reaches `until`, whichever comes first.
+    void Advance(uint32_t ms, SongPosition until = 0xFFFFFFFFu);
+    uint32_t Time() const;
+    SongPosition Position() const;
+
+    // One pass of the timeline (EffectSystem::Frame); false once the show is
+    // over at the current position.
+    bool Frame();
+    // The frame just drawn, RGBA, top row first.
+    std::vector<uint8_t> ReadFrame() const;
+    // Presents the frame, as the main loop does after each pass.
+    void Swap();
+
+    Application* app;
+    bool steered;
+    SteeredClock clock;
+    uint64_t devicePosition;  // bytes
+};
+
+}  // namespace frames
