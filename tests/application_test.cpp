@@ -33,7 +33,7 @@ protected:
         platform::Event e;
         while (platform::PollEvent(&e)) {}
         gApplication = new Application(WndProc);
-        ASSERT_TRUE(gApplication->window->Create(640, 480, 32, false, nullptr));
+        ASSERT_TRUE(gApplication->window->Create(640, 480, 32, false, nullptr)) << testgl::MessagesText();
     }
     void TearDown() override {
         delete gApplication;
@@ -68,7 +68,7 @@ TEST_F(ApplicationTest, FailedSoundStageShowsItsMessageAndStops) {
     // The loop leaves after the failed stage with exit code 1.
     delete gApplication;
     gApplication = new Application(WndProc);
-    ASSERT_TRUE(gApplication->window->Create(640, 480, 32, false, nullptr));
+    ASSERT_TRUE(gApplication->window->Create(640, 480, 32, false, nullptr)) << testgl::MessagesText();
     EXPECT_EQ(RunMainLoop(gApplication), 1);
     EXPECT_EQ(gApplication->stage, 1);
 }

@@ -28,13 +28,13 @@ TEST(GLWindowTest, CreateKillCreateAgain) {
     EXPECT_EQ(window->hRC, nullptr);
     EXPECT_EQ(window->hWnd, nullptr);
 
-    ASSERT_TRUE(window->Create(640, 480, 32, false, "second"));
+    ASSERT_TRUE(window->Create(640, 480, 32, false, "second")) << testgl::MessagesText();
     EXPECT_STREQ(window->title, "second");
     glClearColor(0, 1, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_EQ(testgl::ReadPixel(10, 10), 0x00FF00FFu);
     // A Create on a live window replaces it.
-    ASSERT_TRUE(window->Create(640, 480, 32, false, nullptr));
+    ASSERT_TRUE(window->Create(640, 480, 32, false, nullptr)) << testgl::MessagesText();
     EXPECT_EQ(window->killed, 0);
     testgl::CloseWindow(window);
     EXPECT_TRUE(testgl::Messages().empty()) << testgl::Messages().front();

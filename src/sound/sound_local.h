@@ -48,6 +48,15 @@ uint32_t MemoryFileTell(void* handle);
 // Installs the five memory callbacks.
 void UseMemoryFileCallbacks();
 
+// The loader's file object over the installed callbacks; every operation
+// does nothing on a null file (tell then returns 0).
+struct SongFile;
+SongFile* SongFileOpen(const void* source);
+void SongFileClose(SongFile* file);
+uint32_t SongFileRead(SongFile* file, void* destination, uint32_t count);
+void SongFileSeek(SongFile* file, int32_t offset, int origin);
+uint32_t SongFileTell(SongFile* file);
+
 // ===========================================================================
 // Song data
 // ===========================================================================
@@ -141,6 +150,9 @@ extern XmInstrument gEmptyInstrument;
 
 // Parses an XM read through the song file interface; null on failure.
 XmSong* LoadSong(const void* source);
+// Frees a song and everything it owns (not the shared empty records).
+// FreeSong stops playback first and then calls this.
+void DestroySong(XmSong* song);
 
 // ===========================================================================
 // Voices (written by the player, read by the mixer)
@@ -243,6 +255,27 @@ void ProcessTick(XmSong* song);
 void SetTempo(XmSong* song, int32_t bpm);
 void UpdateVoice(ChannelState* channel, XmSample* sample, XmSong* song);
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
+
+// What ProcessRow shares with the commands while it walks one row.
+struct RowContext {
+    XmInstrument* instrument;  // the channel's instrument, the empty one when none
+    XmSample* sample;          // the sample the channel's note selects
+    int32_t savedPeriod, savedVolume, savedPanning;  // before this row (note delay)
+    bool jumped;               // a position jump ran earlier in this row
+    int32_t loopRow;           // pattern-loop target set in this row, -1 when none
+};
+
+// Instrument reset: volume and panning from the sample, envelopes, fadeout
+// and oscillators restarted.
+void InstrumentReset(ChannelState* channel, const XmSample* sample);
+// Volume-column and effect commands: the row form on a row's first tick,
+// the tick form on every later tick.
+void VolumeColumnRow(ChannelState* channel, uint8_t volume);
+void VolumeColumnTick(ChannelState* channel, uint8_t volume);
+void EffectRow(XmSong* song, ChannelState* channel, const NoteCell& cell, RowContext* context);
+void EffectTick(XmSong* song, ChannelState* channel, const NoteCell& cell, RowContext* context);
+// Envelope slope between two points in 16.16 per tick (0 for equal ticks).
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to);
 
 // ===========================================================================
 // Mixer

@@ -67,6 +67,13 @@ public:
 
     uint8_t imageBorrowed;
     Image* image;
+
+private:
+    // Deletes the image object when this texture owns it: when it is not
+    // borrowed, or when LoadFromMemory made it (a wrapper around borrowed
+    // pixels, which the image itself never frees).
+    void releaseImage();
+    bool madeImage = false;
 };
 
 // A TGA file decoded incrementally, one slice per Step.

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "data/messages.h"
+#include "data/pictures.h"
 #include "text/bitmap_font.h"
 #include "textures/texture_manager.h"
 #include "video/gl.h"
@@ -103,6 +104,7 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
         creationError(msg::kWindowCreationFailed);
         return false;
     }
+    platform::SetWindowIcon(hWnd, iconPixels, kIconSize, kIconSize);
     hDC = platform::GetDeviceContext(hWnd);
     if (!hDC) {
         Kill();

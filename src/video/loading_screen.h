@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+class MemoryTexture;
+
 class LoadingScreen {
 public:
     LoadingScreen();
@@ -10,6 +12,14 @@ public:
     LoadingScreen(const LoadingScreen&) = delete;
     LoadingScreen& operator=(const LoadingScreen&) = delete;
 
+    // Sets the loading GL state (pushes both matrices) and uploads the banner.
     bool Init();
+    // One loading frame for progress 0..1000; at 1000 it pops the matrices.
     bool Draw(uint32_t progress);
+
+    MemoryTexture* banner;
+    // A writable copy of the embedded banner: the upload converts the pixels
+    // it borrows in place, and the embedded bytes stay pristine for any
+    // later Init.
+    uint8_t* bannerPixels;
 };

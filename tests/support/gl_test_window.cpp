@@ -38,13 +38,19 @@ const std::vector<std::string>& Messages() { return gMessages; }
 
 void ClearMessages() { gMessages.clear(); }
 
+std::string MessagesText() {
+    std::string text;
+    for (const std::string& m : gMessages) text += m + "\n";
+    return text;
+}
+
 void SetQuestionAnswer(bool yes) { gAnswer = yes; }
 
 GLWindow* OpenWindow() {
     InitPlatformForTests();
     GLWindow* window = new GLWindow(WndProc);
     if (!window->Create(640, 480, 32, false, nullptr)) {
-        ADD_FAILURE() << "no GL window could be created";
+        ADD_FAILURE() << "no GL window could be created: " << MessagesText();
         delete window;
         return nullptr;
     }

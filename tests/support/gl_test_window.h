@@ -18,6 +18,8 @@ void InitPlatformForTests();
 // Messages shown since the last ClearMessages(), as "caption|text".
 const std::vector<std::string>& Messages();
 void ClearMessages();
+// All captured messages on one line each, for failure reports.
+std::string MessagesText();
 // The answer the next Yes/No questions get.
 void SetQuestionAnswer(bool yes);
 

@@ -132,15 +132,15 @@ ModeChoice ShowModeDialog(const char* title) {
 bool RegisterWindowClass() {
     // The window class has no SDL counterpart; bringing up the video
     // subsystem takes its place. A failure is reported when the window is
-    // created, as a missing display should be.
+    // created, as a missing display should be. The subsystem then stays up
+    // until the program ends: bringing SDL's X11 driver down and up again
+    // now and then falls back to the offscreen driver.
     if (!gVideoUp) gVideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     if (gVideoUp) SDL_DisableScreenSaver();
     return true;
 }
 
 bool UnregisterWindowClass() {
-    if (gVideoUp) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    gVideoUp = false;
     gFullscreenPending = false;
     return true;
 }
@@ -167,7 +167,14 @@ void RestoreDisplayMode() {
 }
 
 Window* CreateWindow(const char* title, int width, int height, bool popup) {
-    if (!gVideoUp || !driverAcceptable()) return nullptr;
+    if (!gVideoUp) {
+        std::fprintf(stderr, "(no video: %s)\n", SDL_GetError());
+        return nullptr;
+    }
+    if (!driverAcceptable()) {
+        std::fprintf(stderr, "(no display: SDL chose its %s driver)\n", SDL_GetCurrentVideoDriver());
+        return nullptr;
+    }
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -179,7 +186,10 @@ Window* CreateWindow(const char* title, int width, int height, bool popup) {
     if (popup && gFullscreenPending) flags |= SDL_WINDOW_FULLSCREEN;
     else flags |= SDL_WINDOW_RESIZABLE;
     SDL_Window* sdl = SDL_CreateWindow(title ? title : "", 0, 0, width, height, flags);
-    if (!sdl) return nullptr;
+    if (!sdl) {
+        std::fprintf(stderr, "(window: %s)\n", SDL_GetError());
+        return nullptr;
+    }
     if (flags & SDL_WINDOW_FULLSCREEN) SDL_SetWindowDisplayMode(sdl, &gFullscreenMode);
     Window* window = new Window{sdl};
     gCurrentWindow = window;

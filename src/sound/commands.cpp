@@ -1,0 +1,521 @@
+// commands.cpp -- the volume-column and effect commands: the row form runs
+// on a row's first tick, the tick form on every later tick. Commands change
+// the channel and set its update flags; UpdateVoice turns them into sound.
+#include <cmath>
+
+#include "sound/sound_local.h"
+
+namespace {
+
+constexpr uint8_t kFrequencyVolumePanningTrigger = kUpdateFrequency | kUpdateVolume | kUpdatePanning | kUpdateTrigger;
+
+int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+void VolumeSlide(ChannelState* ch, uint8_t memory) {
+    if (memory >> 4) {
+        ch->volume += memory >> 4;
+        if (ch->volume > 64) ch->volume = 64;
+    } else if (memory & 15) {
+        ch->volume -= memory & 15;
+        if (ch->volume < 0) ch->volume = 0;
+    }
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void TonePortamento(ChannelState* ch) {
+    int32_t step = 4 * ch->portaSpeed;
+    if (ch->period < ch->portaTarget) {
+        ch->period += step;
+        if (ch->period > ch->portaTarget) ch->period = ch->portaTarget;
+    } else if (ch->period > ch->portaTarget) {
+        ch->period -= step;
+        if (ch->period < ch->portaTarget) ch->period = ch->portaTarget;
+    }
+    ch->updateFlags |= kUpdateFrequency;
+}
+
+// Oscillator wave value 0..255 for position -32..31; waveform 0 sine,
+// 1 ramp, anything else square.
+int32_t Wave(int32_t position, int32_t waveform) {
+    switch (waveform) {
+        case 0: {
+            float angle = static_cast<float>(2 * position) * 0.049087375f;
+            return static_cast<int32_t>(std::fabs(std::sin(static_cast<double>(angle))) * 256.0);
+        }
+        case 1:
+            return position >= 0 ? (position * 8) & 0xFF : (-position * 8 - 1) & 0xFF;
+        default:
+            return 255;
+    }
+}
+
+void VibratoStep(ChannelState* ch) {
+    int32_t w = Wave(ch->vibratoPos, ch->waveControl & 3);
+    int32_t d = ((ch->vibratoDepth * w) >> 5) & ~3;
+    if (ch->vibratoPos >= 0) d = -d;
+    ch->periodDelta = d;
+    ch->updateFlags |= kUpdateFrequency;
+}
+
+int8_t AdvanceOscillator(int8_t position, uint8_t speed) {
+    int32_t p = position + static_cast<int8_t>(speed);
+    if (p > 31) p -= 64;
+    return static_cast<int8_t>(p);
+}
+
+void TremoloStep(ChannelState* ch) {
+    // Tremolo waveform 3 is a sine like 0; 2 is the square.
+    int32_t waveform = (ch->waveControl >> 4) & 3;
+    int32_t w = Wave(ch->tremoloPos, waveform == 3 ? 0 : waveform);
+    int32_t d = (ch->tremoloDepth * w) >> 6;
+    if (ch->tremoloPos >= 0) {
+        if (ch->volume + d > 64) d = 64 - ch->volume;
+    } else {
+        if (ch->volume - d < 0) d = ch->volume;
+        d = -d;
+    }
+    ch->volumeDelta = d;
+    ch->tremoloPos = AdvanceOscillator(ch->tremoloPos, ch->tremoloSpeed);
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void TremorStep(ChannelState* ch) {
+    if (ch->tremorCounter >= ch->tremorOn) ch->volumeDelta = -ch->volume;
+    ch->tremorCounter = static_cast<uint8_t>(ch->tremorCounter + 1);
+    if (ch->tremorCounter == static_cast<uint8_t>(ch->tremorOn + ch->tremorOff)) ch->tremorCounter = 0;
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void SetEnvelopePosition(ChannelState* ch, const XmInstrument* inst, int32_t p) {
+    if (!(inst->volumeType & 1)) return;
+    const EnvelopePoint* points = inst->volumeEnvelope;
+    int32_t n = inst->volumePointCount;
+    EnvelopeState& env = ch->volumeEnvelope;
+    int32_t i = 0;
+    while (i + 1 < n && points[i + 1].tick < p) i++;
+    if (i < n - 1) {
+        env.done = 0;
+        env.tick = p;
+        env.slope = EnvelopeSlope(points[i], points[i + 1]);
+        env.point = i + 1;
+        env.value = points[i].value * 65536 + (p - points[i].tick) * env.slope;
+        env.level = env.value >> 16;
+    } else {
+        env.done = 1;
+        env.level = n > 0 ? points[n - 1].value : 0;
+    }
+}
+
+void RetrigVolume(ChannelState* ch) {
+    int32_t v = ch->volume;
+    switch (ch->retrigVolumeMode) {
+        case 0: return;
+        case 1: v -= 1; break;
+        case 2: v -= 2; break;
+        case 3: v -= 4; break;
+        case 4: v -= 8; break;
+        case 5: v -= 16; break;
+        case 6: v = v * 2 / 3; break;
+        case 7: v >>= 1; break;
+        case 8: break;
+        case 9: v += 1; break;
+        case 10: v += 2; break;
+        case 11: v += 4; break;
+        case 12: v += 8; break;
+        case 13: v += 16; break;
+        case 14: v = v * 3 / 2; break;
+        default: v *= 2; break;
+    }
+    ch->volume = Clamp(v, 0, 64);
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowContext* context) {
+    switch (sub) {
+        case 0x1:
+            if (x) ch->finePortaUpMemory = x;
+            ch->period -= 4 * ch->finePortaUpMemory;
+            break;
+        case 0x2:
+            if (x) ch->finePortaDownMemory = x;
+            ch->period += 4 * ch->finePortaDownMemory;
+            break;
+        case 0x4:
+            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0xF0) | x);
+            break;
+        case 0x5:
+            // The shared empty sample must not carry one song's finetune
+            // into another.
+            if (context->sample != &gEmptySample) context->sample->finetune = static_cast<int8_t>(x);
+            break;
+        case 0x6:
+            if (x == 0) {
+                ch->patternLoopRow = song->row;
+            } else {
+                if (ch->patternLoopCount == 0) {
+                    ch->patternLoopCount = x;
+                } else {
+                    ch->patternLoopCount -= 1;
+                }
+                if (ch->patternLoopCount != 0) context->loopRow = ch->patternLoopRow;
+            }
+            break;
+        case 0x7:
+            ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0x0F) | x << 4);
+            break;
+        case 0x8:
+            ch->panning = x * 16;
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xA:
+            if (x) ch->fineVolumeSlideMemory = x;
+            ch->volume += ch->fineVolumeSlideMemory;
+            if (ch->volume > 64) ch->volume = 64;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0xB:
+            if (x) ch->fineVolumeSlideMemory = x;
+            ch->volume -= ch->fineVolumeSlideMemory;
+            if (ch->volume < 0) ch->volume = 0;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0xD:
+            // Note delay: the tick form starts the note later.
+            ch->period = context->savedPeriod;
+            ch->volume = context->savedVolume;
+            ch->panning = context->savedPanning;
+            ch->updateFlags &= static_cast<uint8_t>(~kFrequencyVolumePanningTrigger);
+            break;
+        case 0xE:
+            song->patternDelayTicks = song->speed * x;
+            break;
+        default:
+            break;  // E9 and EC act on later ticks
+    }
+}
+
+void ExtendedTick(XmSong* song, ChannelState* ch, const NoteCell& cell, uint8_t x, uint8_t sub, RowContext* context) {
+    switch (sub) {
+        case 0x9:
+            if (x && song->tick % x == 0) ch->updateFlags |= kUpdateTrigger | kUpdateVolume | kUpdateFrequency;
+            break;
+        case 0xC:
+            if (song->tick == x) {
+                ch->volume = 0;
+                ch->updateFlags |= kUpdateVolume;
+            }
+            break;
+        case 0xD:
+            if (song->tick == x) {
+                InstrumentReset(ch, context->sample);
+                ch->period = ch->targetPeriod;
+                ch->updateFlags |= kUpdateFrequency;
+                if (cell.volume) VolumeColumnRow(ch, cell.volume);
+                ch->updateFlags |= kUpdateTrigger;
+            } else {
+                ch->updateFlags &= static_cast<uint8_t>(~kFrequencyVolumePanningTrigger);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void VolumeColumnRow(ChannelState* ch, uint8_t volume) {
+    uint8_t x = volume & 15;
+    switch (volume >> 4) {
+        case 0x1: case 0x2: case 0x3: case 0x4:
+            ch->volume = volume - 0x10;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0x5:
+            if (volume == 0x50) {
+                ch->volume = 64;
+                ch->updateFlags |= kUpdateVolume;
+            }
+            break;
+        case 0x6: case 0x8:
+            ch->volume -= x;
+            if (ch->volume < 0) ch->volume = 0;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0x7: case 0x9:
+            ch->volume += x;
+            if (ch->volume > 64) ch->volume = 64;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0xA:
+            ch->vibratoSpeed = x;
+            break;
+        case 0xB:
+            ch->vibratoDepth = x;
+            break;
+        case 0xC:
+            ch->panning = x * 16;
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xD:
+            ch->panning = Clamp(ch->panning - x, 0, 255);
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xE:
+            ch->panning = Clamp(ch->panning + x, 0, 255);
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xF:
+            if (x) ch->portaSpeed = static_cast<uint8_t>(x * 16);
+            ch->portaTarget = ch->targetPeriod;
+            ch->updateFlags &= static_cast<uint8_t>(~kUpdateTrigger);
+            break;
+        default:
+            break;
+    }
+}
+
+void VolumeColumnTick(ChannelState* ch, uint8_t volume) {
+    uint8_t x = volume & 15;
+    switch (volume >> 4) {
+        case 0x6:
+            ch->volume -= x;
+            if (ch->volume < 0) ch->volume = 0;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0x7:
+            ch->volume += x;
+            if (ch->volume > 64) ch->volume = 64;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0xB:
+            ch->vibratoDepth = x;
+            VibratoStep(ch);
+            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            break;
+        case 0xD:
+            ch->panning = Clamp(ch->panning - x, 0, 255);
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xE:
+            ch->panning = Clamp(ch->panning + x, 0, 255);
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0xF:
+            TonePortamento(ch);
+            break;
+        default:
+            break;
+    }
+}
+
+void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext* context) {
+    uint8_t p = cell.parameter;
+    uint8_t hi = p >> 4;
+    uint8_t lo = p & 15;
+    switch (cell.effect) {
+        case 0x1:
+            if (p) ch->portaUpMemory = p;
+            break;
+        case 0x2:
+            if (p) ch->portaDownMemory = p;
+            break;
+        case 0x3:
+            if (p) ch->portaSpeed = p;
+            ch->portaTarget = ch->targetPeriod;
+            ch->updateFlags &= static_cast<uint8_t>(~(kUpdateFrequency | kUpdateTrigger));
+            break;
+        case 0x4:
+            if (hi) ch->vibratoSpeed = hi;
+            if (lo) ch->vibratoDepth = lo;
+            VibratoStep(ch);
+            break;
+        case 0x5:
+            ch->portaTarget = ch->targetPeriod;
+            if (p) ch->volumeSlideMemory = p;
+            ch->updateFlags &= static_cast<uint8_t>(~(kUpdateFrequency | kUpdateTrigger));
+            break;
+        case 0x6:
+            if (p) ch->volumeSlideMemory = p;
+            VibratoStep(ch);
+            break;
+        case 0x7:
+            if (hi) ch->tremoloSpeed = hi;
+            if (lo) ch->tremoloDepth = lo;
+            break;
+        case 0x8:
+            ch->panning = p;
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0x9: {
+            if (p) ch->sampleOffsetMemory = p;
+            uint32_t offset = ch->sampleOffsetMemory * 256;
+            const XmSample* sample = context->sample;
+            if (offset < static_cast<uint64_t>(sample->loopStart) + sample->loopLength) {
+                if (ch->voice) ch->voice->startOffset = offset;
+            } else {
+                ch->updateFlags &= static_cast<uint8_t>(~kUpdateTrigger);
+                ch->updateFlags |= kUpdateRewind;
+            }
+            break;
+        }
+        case 0xA:
+            if (p) ch->volumeSlideMemory = p;
+            break;
+        case 0xB:
+            song->nextOrder = p >= song->songLength ? 0 : p;
+            song->nextRow = 0;
+            context->jumped = true;
+            break;
+        case 0xC:
+            ch->volume = p;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0xD:
+            song->nextRow = hi * 10 + lo;
+            if (song->nextRow > 63) song->nextRow = 0;
+            if (!context->jumped) song->nextOrder = song->order + 1;
+            if (song->nextOrder >= song->songLength) song->nextOrder = 0;
+            break;
+        case 0xE:
+            ExtendedRow(song, ch, lo, hi, context);
+            break;
+        case 0xF:
+            if (p < 32) {
+                song->speed = p;
+            } else {
+                SetTempo(song, p);
+            }
+            break;
+        case 0x10:
+            song->globalVolume = p > 64 ? 64 : p;
+            ch->updateFlags |= kUpdateVolume;
+            break;
+        case 0x11:
+            if (p) song->globalVolumeSlideMemory = p;
+            break;
+        case 0x15:
+            SetEnvelopePosition(ch, context->instrument, p);
+            break;
+        case 0x19:
+            if (p) ch->panningSlideMemory = p;
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        case 0x1B:
+            if (p) {
+                ch->retrigInterval = lo;
+                ch->retrigVolumeMode = hi;
+            }
+            break;
+        case 0x1D:
+            if (p) {
+                ch->tremorOn = static_cast<uint8_t>(hi + 1);
+                ch->tremorOff = static_cast<uint8_t>(lo + 1);
+            }
+            TremorStep(ch);
+            break;
+        case 0x21:
+            if (hi == 1) {
+                if (lo) ch->extraFinePortaUpMemory = lo;
+                ch->period -= ch->extraFinePortaUpMemory;
+            } else if (hi == 2) {
+                if (lo) ch->extraFinePortaDownMemory = lo;
+                ch->period += ch->extraFinePortaDownMemory;
+            }
+            break;
+        default:
+            break;  // 0 arpeggio and K act elsewhere or on later ticks
+    }
+}
+
+void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext* context) {
+    uint8_t p = cell.parameter;
+    uint8_t hi = p >> 4;
+    uint8_t lo = p & 15;
+    switch (cell.effect) {
+        case 0x0: {
+            if (!p) break;
+            int32_t step = song->tick % 3;
+            int32_t s = step == 1 ? hi : (step == 2 ? lo : 0);
+            if (song->flags & 1) {
+                ch->periodDelta = s * 64;
+            } else {
+                int32_t finetune = context->sample->finetune;
+                ch->periodDelta = AmigaPeriod(ch->realNote + s, finetune) - AmigaPeriod(ch->realNote, finetune);
+            }
+            ch->updateFlags |= kUpdateFrequency;
+            break;
+        }
+        case 0x1:
+            ch->periodDelta = 0;
+            ch->period -= 4 * ch->portaUpMemory;
+            if (ch->period < 56) ch->period = 56;
+            ch->updateFlags |= kUpdateFrequency;
+            break;
+        case 0x2:
+            ch->periodDelta = 0;
+            ch->period += 4 * ch->portaDownMemory;
+            ch->updateFlags |= kUpdateFrequency;
+            break;
+        case 0x3:
+            ch->periodDelta = 0;
+            TonePortamento(ch);
+            break;
+        case 0x4:
+            VibratoStep(ch);
+            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            break;
+        case 0x5:
+            ch->periodDelta = 0;
+            TonePortamento(ch);
+            VolumeSlide(ch, ch->volumeSlideMemory);
+            break;
+        case 0x6:
+            VibratoStep(ch);
+            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            VolumeSlide(ch, ch->volumeSlideMemory);
+            break;
+        case 0x7:
+            TremoloStep(ch);
+            break;
+        case 0xA:
+            VolumeSlide(ch, ch->volumeSlideMemory);
+            break;
+        case 0xE:
+            ExtendedTick(song, ch, cell, lo, hi, context);
+            break;
+        case 0x11: {
+            uint8_t m = song->globalVolumeSlideMemory;
+            if (m >> 4) {
+                song->globalVolume += m >> 4;
+                if (song->globalVolume > 64) song->globalVolume = 64;
+            } else if (m & 15) {
+                song->globalVolume -= m & 15;
+                if (song->globalVolume < 0) song->globalVolume = 0;
+            }
+            break;
+        }
+        case 0x19: {
+            uint8_t m = ch->panningSlideMemory;
+            if (m >> 4) {
+                ch->panning += m >> 4;
+                if (ch->panning > 255) ch->panning = 255;
+            } else if (m & 15) {
+                ch->panning -= m & 15;
+                if (ch->panning < 0) ch->panning = 0;
+            }
+            ch->updateFlags |= kUpdatePanning;
+            break;
+        }
+        case 0x1B:
+            if (ch->retrigInterval && song->tick % ch->retrigInterval == 0) {
+                RetrigVolume(ch);
+                ch->updateFlags |= kUpdateTrigger;
+            }
+            break;
+        case 0x1D:
+            TremorStep(ch);
+            break;
+        default:
+            break;
+    }
+}

@@ -1,0 +1,387 @@
+// player.cpp -- advances an XmSong tick by tick: rows and notes, instrument
+// reset, envelopes, fadeout, auto-vibrato, periods and frequencies, and the
+// voice update that hands pitch, volume and panning to the mixer.
+#include <cmath>
+#include <cstdlib>
+
+#include "sound/sound_local.h"
+
+ChannelState gChannels[kMaxChannels];
+
+namespace {
+
+const NoteCell kEmptyRow[kMaxChannels] = {};
+
+uint32_t PatternRows(const XmSong* song, int32_t order) {
+    if (order < 0 || order >= 256) return 0;
+    int32_t index = song->orderTable[order];
+    if (index >= song->patternSlots || !song->patterns) return 0;
+    return song->patterns[index].rows;
+}
+
+// The current row's cells; a row outside the pattern reads as empty.
+const NoteCell* RowCells(const XmSong* song) {
+    int32_t index = song->order >= 0 && song->order < 256 ? song->orderTable[song->order] : 0;
+    if (index >= song->patternSlots || !song->patterns) return kEmptyRow;
+    const XmPattern& pattern = song->patterns[index];
+    if (!pattern.cells || song->row < 0 || static_cast<uint32_t>(song->row) >= pattern.rows) return kEmptyRow;
+    return pattern.cells + static_cast<size_t>(song->row) * song->channelCount;
+}
+
+// The instrument and the sample the channel's last note selects.
+void LookUp(const XmSong* song, const ChannelState& channel, XmInstrument** inst, XmSample** sample) {
+    if (channel.instrument < song->instrumentCount) {
+        *inst = &song->instruments[channel.instrument];
+        uint32_t k = channel.note < 96 ? (*inst)->keymap[channel.note] : kMaxSamplesPerInstrument;
+        *sample = k < static_cast<uint32_t>(kMaxSamplesPerInstrument) ? (*inst)->samples[k] : &gEmptySample;
+        if (!*sample) *sample = &gEmptySample;
+    } else {
+        *inst = &gEmptyInstrument;
+        *sample = &gEmptySample;
+        gEmptySample.data = nullptr;
+    }
+}
+
+void StepEnvelope(EnvelopeState* env, const EnvelopePoint* points, int32_t count, int32_t sustain, int32_t loopStart,
+                  int32_t loopEnd, uint8_t type, uint8_t keyOff, uint8_t flag, uint8_t* updateFlags) {
+    if (env->point < count) {
+        if (env->tick == points[env->point].tick) {
+            if ((type & 4) && env->point == loopEnd) {
+                env->point = loopStart;
+                env->tick = points[loopStart].tick;
+            }
+            int32_t y = points[env->point].value;
+            if (env->point == count - 1) {
+                env->level = y;
+                env->done = 1;
+                *updateFlags |= flag;
+                return;
+            }
+            if ((type & 2) && env->point == sustain && !keyOff) {
+                env->level = y;  // held: the tick does not advance
+                *updateFlags |= flag;
+                return;
+            }
+            env->slope = EnvelopeSlope(points[env->point], points[env->point + 1]);
+            env->value = y * 65536;
+            env->point += 1;
+        } else {
+            env->value += env->slope;
+        }
+    }
+    env->level = env->value >> 16;
+    env->tick += 1;
+    *updateFlags |= flag;
+}
+
+void StepEnvelopes(ChannelState* ch, const XmInstrument* inst) {
+    if ((inst->volumeType & 1) && !ch->volumeEnvelope.done) {
+        StepEnvelope(&ch->volumeEnvelope, inst->volumeEnvelope, inst->volumePointCount, inst->volumeSustain,
+                     inst->volumeLoopStart, inst->volumeLoopEnd, inst->volumeType, ch->keyOff, kUpdateVolume,
+                     &ch->updateFlags);
+    }
+    if ((inst->panningType & 1) && !ch->panningEnvelope.done) {
+        StepEnvelope(&ch->panningEnvelope, inst->panningEnvelope, inst->panningPointCount, inst->panningSustain,
+                     inst->panningLoopStart, inst->panningLoopEnd, inst->panningType, ch->keyOff, kUpdatePanning,
+                     &ch->updateFlags);
+    }
+}
+
+void Fadeout(ChannelState* ch, const XmInstrument* inst) {
+    if (!ch->keyOff) return;
+    ch->fadeoutLevel -= inst->fadeout;
+    if (ch->fadeoutLevel < 0) ch->fadeoutLevel = 0;
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void AutoVibrato(ChannelState* ch, const XmInstrument* inst) {
+    int32_t p = ch->autoVibratoPos;
+    int32_t w = 0;
+    switch (inst->vibratoType) {
+        case 0:
+            w = static_cast<int32_t>(std::sin(static_cast<double>(static_cast<float>(p) * 0.024543693f)) * 64.0);
+            break;
+        case 1:
+            w = p <= 127 ? 64 : -64;
+            break;
+        case 2:
+            w = (128 - ((p + 128) % 256)) >> 1;
+            break;
+        case 3:
+            w = (128 - ((384 - p) % 256)) >> 1;
+            break;
+        default:
+            break;  // undefined types: no vibrato
+    }
+    int32_t d = inst->vibratoDepth * w;
+    if (inst->vibratoSweep) d = (ch->autoVibratoSweep * d) / inst->vibratoSweep;
+    ch->autoVibratoSweep += 1;
+    if (ch->autoVibratoSweep > inst->vibratoSweep) ch->autoVibratoSweep = inst->vibratoSweep;
+    ch->periodDelta += d >> 6;
+    p += inst->vibratoRate;
+    if (p > 255) p -= 256;
+    ch->autoVibratoPos = p;
+    ch->updateFlags |= kUpdateFrequency;
+}
+
+void SetSideVolumes(MixVoice* voice) {
+    voice->leftTarget = voice->volume * (255 - voice->pan) / 255;
+    voice->rightTarget = voice->volume * voice->pan / 255;
+}
+
+}  // namespace
+
+int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {
+    int32_t ticks = static_cast<int32_t>(to.tick) - from.tick;
+    if (ticks == 0) return 0;
+    return ((static_cast<int32_t>(to.value) - from.value) * 65536) / ticks;
+}
+
+void SetTempo(XmSong* song, int32_t bpm) {
+    if (bpm < 1) bpm = 1;  // a tempo of 0 would make the tick endless
+    song->bpm = bpm;
+    double frames = 1000.0 / (bpm * static_cast<double>(0.4f)) * MixRate() * static_cast<double>(0.001f);
+    song->samplesPerTick = frames < 1.0 ? 1 : static_cast<int32_t>(frames);
+}
+
+void ResetPlayback(XmSong* song) {
+    if (!song) return;
+    song->speed = song->defaultSpeed;
+    song->globalVolume = song->initialGlobalVolume;
+    song->nextRow = -1;
+    song->nextOrder = -1;
+    song->row = 0;
+    song->order = 0;
+    song->samplesLeftInTick = 0;
+    song->tick = 0;
+    song->patternDelayTicks = 0;
+    song->timeMs = 0;
+    SetTempo(song, song->defaultBpm);
+    int32_t channels = song->channelCount < kMaxChannels ? song->channelCount : kMaxChannels;
+    for (int32_t i = 0; i < channels; i++) {
+        gChannels[i] = ChannelState{};
+        gChannels[i].voice = &gVoices[i];
+    }
+}
+
+void InstrumentReset(ChannelState* ch, const XmSample* sample) {
+    ch->volume = sample->volume;
+    ch->panning = static_cast<int32_t>(sample->panning);
+    ch->volumeEnvelope.level = 64;
+    ch->volumeEnvelope.point = 0;
+    ch->volumeEnvelope.tick = 0;
+    ch->volumeEnvelope.slope = 0;
+    ch->volumeEnvelope.done = 0;
+    ch->panningEnvelope.level = 32;
+    ch->panningEnvelope.point = 0;
+    ch->panningEnvelope.tick = 0;
+    ch->panningEnvelope.slope = 0;
+    ch->panningEnvelope.done = 0;
+    ch->keyOff = 0;
+    ch->fadeoutLevel = 65536;
+    ch->autoVibratoPos = 0;
+    ch->autoVibratoSweep = 0;
+    if ((ch->waveControl & 0x0F) < 4) ch->vibratoPos = 0;
+    if ((ch->waveControl >> 4) < 4) ch->tremoloPos = 0;
+    ch->tremorCounter = 0;
+    ch->updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+void ProcessRow(XmSong* song) {
+    song->nextRow = -1;
+    song->nextOrder = -1;
+    const NoteCell* cells = RowCells(song);
+    RowContext context = {};
+    context.loopRow = -1;
+    for (int32_t c = 0; c < song->channelCount && c < kMaxChannels; c++) {
+        ChannelState* ch = &gChannels[c];
+        const NoteCell& cell = cells[c];
+        bool hasNote = cell.note != 0 && cell.note != 0xFF;
+        bool porta = cell.effect == 3 || cell.effect == 5;
+        if (cell.instrument && !porta) ch->instrument = static_cast<uint8_t>(cell.instrument - 1);
+        if (hasNote && !porta) ch->note = static_cast<uint8_t>(cell.note - 1);
+        XmInstrument* inst;
+        XmSample* sample;
+        LookUp(song, *ch, &inst, &sample);
+        if (!porta && ch->instrument < song->instrumentCount) ch->sample = sample;
+        context.instrument = inst;
+        context.sample = sample;
+        context.savedPeriod = ch->period;
+        context.savedVolume = ch->volume;
+        context.savedPanning = ch->panning;
+
+        // A tremolo that stops leaves its last offset in the volume.
+        if (ch->lastEffect == 7 && cell.effect != 7) ch->volume += ch->volumeDelta;
+        ch->lastEffect = cell.effect;
+        ch->volumeDelta = 0;
+        ch->updateFlags = 0;
+        if (hasNote) {
+            ch->realNote = static_cast<uint8_t>(sample->relativeNote + cell.note - 1);
+            if (song->flags & 1) {
+                ch->targetPeriod = 7680 - 64 * ch->realNote - sample->finetune / 2;
+            } else {
+                ch->targetPeriod = AmigaPeriod(ch->realNote, sample->finetune);
+            }
+            if (!porta) ch->period = ch->targetPeriod;
+            ch->updateFlags = kUpdateTrigger;
+        }
+        ch->periodDelta = 0;
+        ch->updateFlags |= kUpdateFrequency | kUpdateVolume;
+        if (cell.instrument) InstrumentReset(ch, sample);
+        if (cell.volume) VolumeColumnRow(ch, cell.volume);
+        if (cell.note == 0xFF || cell.effect == 0x14) ch->keyOff = 1;
+        if (inst->volumeType & 1) {
+            if (!ch->volumeEnvelope.done) {
+                StepEnvelope(&ch->volumeEnvelope, inst->volumeEnvelope, inst->volumePointCount, inst->volumeSustain,
+                             inst->volumeLoopStart, inst->volumeLoopEnd, inst->volumeType, ch->keyOff, kUpdateVolume,
+                             &ch->updateFlags);
+            }
+        } else if (ch->keyOff) {
+            ch->volumeEnvelope.level = 0;  // no envelope: key-off cuts
+        }
+        if ((inst->panningType & 1) && !ch->panningEnvelope.done) {
+            StepEnvelope(&ch->panningEnvelope, inst->panningEnvelope, inst->panningPointCount, inst->panningSustain,
+                         inst->panningLoopStart, inst->panningLoopEnd, inst->panningType, ch->keyOff, kUpdatePanning,
+                         &ch->updateFlags);
+        }
+        Fadeout(ch, inst);
+        EffectRow(song, ch, cell, &context);
+        AutoVibrato(ch, inst);
+        UpdateVoice(ch, sample, song);
+    }
+    // A pattern loop continues at its start row unless a jump or break in
+    // this row already chose where to go.
+    if (context.loopRow >= 0 && song->nextRow < 0) song->nextRow = context.loopRow;
+}
+
+void ProcessTick(XmSong* song) {
+    const NoteCell* cells = RowCells(song);
+    RowContext context = {};
+    context.loopRow = -1;
+    for (int32_t c = 0; c < song->channelCount && c < kMaxChannels; c++) {
+        ChannelState* ch = &gChannels[c];
+        const NoteCell& cell = cells[c];
+        XmInstrument* inst;
+        XmSample* sample;
+        LookUp(song, *ch, &inst, &sample);
+        context.instrument = inst;
+        context.sample = sample;
+        ch->volumeDelta = 0;
+        ch->periodDelta = 0;
+        ch->updateFlags = 0;
+        StepEnvelopes(ch, inst);
+        Fadeout(ch, inst);
+        VolumeColumnTick(ch, cell.volume);
+        EffectTick(song, ch, cell, &context);
+        AutoVibrato(ch, inst);
+        UpdateVoice(ch, sample, song);
+    }
+}
+
+void PlayerTick(XmSong* song) {
+    if (song->tick == 0) {
+        if (song->nextOrder >= 0) song->order = song->nextOrder;
+        if (song->nextRow >= 0) song->row = song->nextRow;
+        if (song->order >= song->songLength) song->order = 0;
+        // A break or loop past the end of this pattern lands on its first row.
+        if (song->row < 0 || static_cast<uint32_t>(song->row) >= PatternRows(song, song->order)) song->row = 0;
+        ProcessRow(song);
+        if (song->nextRow == -1) {
+            song->nextRow = song->row + 1;
+            if (static_cast<uint32_t>(song->nextRow) >= PatternRows(song, song->order)) {
+                song->nextOrder = song->order + 1;
+                if (song->nextOrder >= song->songLength) song->nextOrder = song->restartPosition;
+                song->nextRow = 0;
+            }
+        }
+    } else {
+        ProcessTick(song);
+    }
+    song->tick += 1;
+    if (song->tick >= song->speed + song->patternDelayTicks) {
+        song->tick = 0;
+        song->patternDelayTicks = 0;
+    }
+}
+
+int32_t AmigaPeriod(int32_t note, int32_t finetune) {
+    auto period = [](int32_t m) {
+        float octaves = static_cast<float>(132 - m) * (1.0f / 12.0f);
+        return static_cast<int32_t>(std::pow(2.0, static_cast<double>(octaves)) * 13.375);
+    };
+    int32_t p = period(note);
+    if (finetune < 0 && note != 0) return p - (-finetune) * (p - period(note - 1)) / 128;
+    return p - finetune * (p - period(note + 1)) / 128;
+}
+
+void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
+    MixVoice* voice = ch->voice;
+    if (!voice) return;
+    if (!sample) sample = &gEmptySample;
+    uint8_t flags = ch->updateFlags;
+    if (ch->period + ch->periodDelta == 0) flags &= static_cast<uint8_t>(~kUpdateFrequency);
+
+    if (flags & kUpdateTrigger) {
+        // The old note ramps out in its slot while the new one starts in
+        // the partner slot (c and c + 32).
+        if (voice->sample) {
+            int32_t slot = static_cast<int32_t>(voice - gVoices);
+            int32_t partner = slot < 32 ? slot + 32 : slot - 32;
+            gVoices[partner] = *voice;
+            gVoices[partner].index = static_cast<uint32_t>(partner);
+            voice->volume = 0;
+            voice->volumeCopy = 0;
+            voice->leftTarget = 0;
+            voice->rightTarget = 0;
+            voice = &gVoices[partner];
+            ch->voice = voice;
+        }
+        voice->sample = sample;
+        if (voice->startOffset >= static_cast<uint64_t>(sample->loopStart) + sample->loopLength) voice->startOffset = 0;
+        voice->position = voice->startOffset;
+        voice->positionFraction = 0;
+        voice->direction = 1;
+        voice->startOffset = 0;
+        voice->leftLevel = 0;
+        voice->rightLevel = 0;
+        voice->rampFramesLeft = 0;
+    }
+    if (flags & kUpdateVolume) {
+        float v = static_cast<float>(ch->volume + ch->volumeDelta) * static_cast<float>(ch->volumeEnvelope.level) *
+                  static_cast<float>(ch->fadeoutLevel) * static_cast<float>(song->globalVolume) *
+                  (255.0f / 34359738368.0f);
+        voice->volume = static_cast<int32_t>(v);
+        voice->volumeCopy = voice->volume;
+        SetSideVolumes(voice);
+    }
+    if (flags & kUpdatePanning) {
+        int32_t pan = ch->panning;
+        int32_t finalPan = pan + (ch->panningEnvelope.level - 32) * ((128 - std::abs(pan - 128)) / 32);
+        if (finalPan < 0) finalPan = 0;
+        if (finalPan > 255) finalPan = 255;
+        voice->pan = finalPan;
+        voice->panCopy = finalPan;
+        SetSideVolumes(voice);
+    }
+    if (flags & kUpdateFrequency) {
+        int32_t period = ch->period + ch->periodDelta;
+        double freq;
+        if (song->flags & 1) {
+            float octaves = static_cast<float>((4608 - ch->period) + ch->periodDelta) * (1.0f / 768.0f);
+            freq = 8363.0 * std::pow(2.0, static_cast<double>(octaves));
+        } else {
+            freq = 14317056.0 / period;
+        }
+        // Periods driven far out of range (unbounded fine slides) must not
+        // overflow the conversion.
+        if (!(freq >= 0.0)) freq = 0.0;
+        if (freq > 2147483647.0) freq = 2147483647.0;
+        voice->frequency = static_cast<int32_t>(freq);
+        SetVoiceStep(voice, voice->frequency);
+    }
+    if (flags & kUpdateRewind) {
+        voice->position = 0;
+        voice->positionFraction = 0;
+        voice->startOffset = 0;
+    }
+}

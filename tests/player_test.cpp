@@ -1,0 +1,351 @@
+// player_test.cpp -- the tick driver, note triggering and the two voice
+// slots, envelopes and fadeout, auto-vibrato, periods and frequencies.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sound/sound_local.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+BuilderSample LoopedSample(int frames = 64) {
+    BuilderSample s;
+    for (int i = 0; i < frames; i++) s.frames.push_back((i * 7) % 50 - 25);
+    s.loopBits = 1;
+    s.loopLength = static_cast<uint32_t>(frames);
+    s.volume = 64;
+    return s;
+}
+
+// "order:row*ticks" for each row played in `ticks` ticks.
+std::string Trace(XmSong* song, int ticks) {
+    std::string out;
+    int lastOrder = -1, lastRow = -1, count = 0;
+    for (int i = 0; i < ticks; i++) {
+        bool rowTick = song->tick == 0;
+        PlayerTick(song);
+        if (rowTick) {
+            if (count) out += std::to_string(lastOrder) + ":" + std::to_string(lastRow) + "*" + std::to_string(count) + " ";
+            lastOrder = song->order;
+            lastRow = song->row;
+            count = 0;
+        }
+        count++;
+    }
+    out += std::to_string(lastOrder) + ":" + std::to_string(lastRow) + "*" + std::to_string(count);
+    return out;
+}
+
+TEST(Player, TickDriver) {
+    struct Case {
+        const char* name;
+        uint16_t speed;
+        uint8_t effect, parameter;  // on row 1 of order 0
+        int ticks;
+        const char* trace;
+    };
+    const Case cases[] = {
+        {"speed 3", 3, 0, 0, 12, "0:0*3 0:1*3 0:2*3 1:0*3"},
+        {"pattern delay EE2", 3, 0x0E, 0xE2, 15, "0:0*3 0:1*9 0:2*3"},
+        {"speed 0 from F00", 3, 0x0F, 0x00, 8, "0:0*3 0:1*1 0:2*1 1:0*1 1:1*1 1:2*1"},
+        {"speed change F02", 3, 0x0F, 0x02, 7, "0:0*3 0:1*2 0:2*2"},
+        // Orders 0, 1, 0 with restart 1: after the last order comes order 1.
+        {"song end and restart", 1, 0, 0, 12, "0:0*1 0:1*1 0:2*1 1:0*1 1:1*1 1:2*1 2:0*1 2:1*1 2:2*1 1:0*1 1:1*1 1:2*1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.speed = c.speed;
+        xm.AddPattern(3);
+        xm.AddPattern(3);
+        xm.orders = {0, 1, 0};
+        xm.restart = 1;
+        xm.Cell(0, 1, 0) = MakeCell(0, 0, 0, c.effect, c.parameter);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        EXPECT_EQ(Trace(song.get(), c.ticks), c.trace);
+    }
+}
+
+TEST(Player, SetTempoFramesPerTick) {
+    const struct {
+        int32_t bpm;
+        uint32_t rate;
+        int32_t frames;
+    } cases[] = {{125, 44000, 880}, {128, 44000, 859}, {32, 44000, 3437}, {255, 44000, 431}, {125, 22050, 441},
+                 {0, 44000, 110000}};  // a tempo of 0 is taken as 1
+    XmSong song{};
+    for (const auto& c : cases) {
+        SetMixRate(c.rate);
+        SetTempo(&song, c.bpm);
+        EXPECT_EQ(song.samplesPerTick, c.frames) << c.bpm << " BPM at " << c.rate;
+    }
+    SetMixRate(44000);
+}
+
+TEST(Player, ResetPlaybackStartsFromTheTop) {
+    XmBuilder xm(4);
+    xm.speed = 5;
+    xm.bpm = 150;
+    xm.AddPattern(4);
+    SongPtr song = StartPlayback(xm);
+    ASSERT_TRUE(song);
+    song->row = 3;
+    song->order = 0;
+    song->timeMs = 999;
+    song->globalVolume = 3;
+    gChannels[2].volume = 40;
+    gChannels[2].voice = &gVoices[34];
+    ResetPlayback(song.get());
+    EXPECT_EQ(song->speed, 5);
+    EXPECT_EQ(song->bpm, 150);
+    EXPECT_EQ(song->samplesPerTick, 733);
+    EXPECT_EQ(song->globalVolume, 64);
+    EXPECT_EQ(song->row, 0);
+    EXPECT_EQ(song->timeMs, 0u);
+    EXPECT_EQ(song->nextRow, -1);
+    EXPECT_EQ(song->nextOrder, -1);
+    EXPECT_EQ(gChannels[2].volume, 0);
+    EXPECT_EQ(gChannels[2].voice, &gVoices[2]);
+}
+
+TEST(Player, PeriodsAndFrequencies) {
+    struct Case {
+        const char* name;
+        uint16_t flags;
+        uint8_t note;
+        int8_t finetune, relativeNote;
+        int32_t period, frequency;
+    };
+    const Case cases[] = {
+        {"linear C-4", 1, 49, 0, 0, 4608, 8363},
+        {"linear finetune -3", 1, 49, -3, 0, 4609, 8355},
+        {"linear D-4 via relative note", 1, 49, 0, 2, 4480, 9387},
+        {"Amiga C-4", 0, 49, 0, 0, 1712, 14317056 / 1712},
+        {"Amiga finetune 64", 0, 49, 64, 0, 1664, 14317056 / 1664},
+        {"Amiga finetune -64", 0, 49, -64, 0, 1762, 14317056 / 1762},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.flags = c.flags;
+        xm.AddPattern(2);
+        BuilderSample s = LoopedSample();
+        s.finetune = c.finetune;
+        s.relativeNote = c.relativeNote;
+        xm.AddInstrument(s);
+        xm.Cell(0, 0, 0) = MakeCell(c.note, 1);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        PlayerTick(song.get());
+        EXPECT_EQ(gChannels[0].period, c.period);
+        EXPECT_EQ(gChannels[0].voice->frequency, c.frequency);
+    }
+}
+
+TEST(Player, AmigaPeriodTable) {
+    EXPECT_EQ(AmigaPeriod(48, 0), 1712);
+    EXPECT_EQ(AmigaPeriod(47, 0), 1813);
+    EXPECT_EQ(AmigaPeriod(48, 127), 1616);
+    EXPECT_EQ(AmigaPeriod(60, 16), 850);
+    EXPECT_EQ(AmigaPeriod(0, -10), 27512);  // note 0 takes the upper neighbour
+}
+
+TEST(Player, NewNotesAlternateVoiceSlots) {
+    XmBuilder xm(2);
+    xm.speed = 1;
+    xm.AddPattern(4);
+    xm.AddInstrument(LoopedSample());
+    for (uint32_t r = 0; r < 3; r++) xm.Cell(0, r, 1) = MakeCell(49, 1);
+    SongPtr song = StartPlayback(xm);
+    ASSERT_TRUE(song);
+    const XmSample* sample = song->instruments[0].samples[0];
+
+    PlayerTick(song.get());
+    EXPECT_EQ(gChannels[1].voice, &gVoices[1]);  // slot was idle: no copy
+    EXPECT_EQ(gVoices[1].sample, sample);
+    EXPECT_EQ(gVoices[1].volume, 127);
+    EXPECT_EQ(gVoices[33].sample, nullptr);
+    gVoices[1].position = 40;  // as if the mixer had played a while
+    gVoices[1].leftLevel = 5000;
+
+    PlayerTick(song.get());
+    EXPECT_EQ(gChannels[1].voice, &gVoices[33]);
+    EXPECT_EQ(gVoices[33].index, 33u);
+    EXPECT_EQ(gVoices[33].position, 0u);
+    EXPECT_EQ(gVoices[33].leftLevel, 0);  // the new note ramps in from silence
+    EXPECT_EQ(gVoices[33].volume, 127);
+    // The old note keeps playing in its slot and ramps out.
+    EXPECT_EQ(gVoices[1].sample, sample);
+    EXPECT_EQ(gVoices[1].position, 40u);
+    EXPECT_EQ(gVoices[1].volume, 0);
+    EXPECT_EQ(gVoices[1].leftTarget, 0);
+    EXPECT_EQ(gVoices[1].rightTarget, 0);
+
+    PlayerTick(song.get());
+    EXPECT_EQ(gChannels[1].voice, &gVoices[1]);
+    EXPECT_EQ(gVoices[1].index, 1u);
+}
+
+TEST(Player, VoiceVolumeAndPanning) {
+    struct Case {
+        const char* name;
+        int32_t volume, envelope, fadeout, global, panning, panEnvelope;
+        int32_t voiceVolume, pan, left, right;
+    };
+    const Case cases[] = {
+        {"full", 64, 64, 65536, 64, 128, 32, 127, 128, 63, 63},
+        {"half volume", 32, 64, 65536, 64, 128, 32, 63, 128, 31, 31},
+        {"global 16, hard right", 64, 64, 65536, 16, 255, 32, 31, 255, 0, 31},
+        {"fadeout half, hard left", 64, 64, 32768, 64, 0, 32, 63, 0, 63, 0},
+        {"pan envelope full right", 64, 64, 65536, 64, 128, 64, 127, 255, 0, 127},
+        {"pan envelope left from 64", 64, 64, 65536, 64, 64, 0, 127, 0, 127, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmSong song{};
+        song.flags = 1;
+        song.globalVolume = c.global;
+        ChannelState ch{};
+        ch.voice = &gVoices[7];
+        ch.volume = c.volume;
+        ch.volumeEnvelope.level = c.envelope;
+        ch.fadeoutLevel = c.fadeout;
+        ch.panning = c.panning;
+        ch.panningEnvelope.level = c.panEnvelope;
+        ch.updateFlags = kUpdateVolume | kUpdatePanning;
+        UpdateVoice(&ch, &gEmptySample, &song);
+        EXPECT_EQ(gVoices[7].volume, c.voiceVolume);
+        EXPECT_EQ(gVoices[7].pan, c.pan);
+        EXPECT_EQ(gVoices[7].leftTarget, c.left);
+        EXPECT_EQ(gVoices[7].rightTarget, c.right);
+    }
+}
+
+TEST(Player, ZeroPeriodLeavesFrequencyAlone) {
+    XmSong song{};
+    song.flags = 0;
+    ChannelState ch{};
+    ch.voice = &gVoices[9];
+    gVoices[9].frequency = 1234;
+    ch.period = 100;
+    ch.periodDelta = -100;
+    ch.updateFlags = kUpdateFrequency;
+    UpdateVoice(&ch, &gEmptySample, &song);
+    EXPECT_EQ(gVoices[9].frequency, 1234);
+    ch.periodDelta = 0;
+    UpdateVoice(&ch, &gEmptySample, &song);
+    EXPECT_EQ(gVoices[9].frequency, 143170);
+}
+
+// Volume envelope levels tick by tick for a note on row 0 and, when keyOffRow
+// is not negative, a key-off on that row (speed 2).
+std::vector<int32_t> EnvelopeLevels(const BuilderEnvelope& env, int keyOffRow, int ticks, uint16_t fadeout = 0,
+                                    std::vector<int32_t>* fadeouts = nullptr) {
+    XmBuilder xm(1);
+    xm.speed = 2;
+    xm.AddPattern(16);
+    BuilderInstrument inst;
+    inst.samples = {LoopedSample()};
+    inst.volumeEnvelope = env;
+    inst.fadeout = fadeout;
+    xm.instruments.push_back(inst);
+    xm.Cell(0, 0, 0) = MakeCell(49, 1);
+    if (keyOffRow >= 0) xm.Cell(0, static_cast<uint32_t>(keyOffRow), 0) = MakeCell(0xFF);
+    SongPtr song = StartPlayback(xm);
+    std::vector<int32_t> levels;
+    if (!song) return levels;
+    for (int i = 0; i < ticks; i++) {
+        PlayerTick(song.get());
+        levels.push_back(gChannels[0].volumeEnvelope.level);
+        if (fadeouts) fadeouts->push_back(gChannels[0].fadeoutLevel);
+    }
+    return levels;
+}
+
+TEST(Player, VolumeEnvelopeSustainAndKeyOff) {
+    BuilderEnvelope env;
+    env.points = {{0, 64}, {2, 32}, {6, 0}};
+    env.type = 3;
+    env.sustain = 1;
+    std::vector<int32_t> fades;
+    // Held at 32 until the key-off on row 3 (tick 6), then down to the end.
+    std::vector<int32_t> expected = {64, 48, 32, 32, 32, 32, 32, 24, 16, 8, 0, 0};
+    EXPECT_EQ(EnvelopeLevels(env, 3, 12, 1000, &fades), expected);
+    std::vector<int32_t> expectedFades = {65536, 65536, 65536, 65536, 65536, 65536,
+                                          63536, 61536, 59536, 57536, 55536, 53536};
+    EXPECT_EQ(fades, expectedFades);
+}
+
+TEST(Player, VolumeEnvelopeLoop) {
+    BuilderEnvelope env;
+    env.points = {{0, 0}, {2, 64}, {4, 0}, {8, 64}};
+    env.type = 5;
+    env.loopStart = 0;
+    env.loopEnd = 2;
+    std::vector<int32_t> expected = {0, 32, 64, 32, 0, 32, 64, 32, 0, 32};
+    EXPECT_EQ(EnvelopeLevels(env, -1, 10), expected);
+}
+
+TEST(Player, KeyOffWithoutEnvelopeCuts) {
+    BuilderEnvelope off;
+    std::vector<int32_t> expected = {64, 64, 64, 64, 0, 0};
+    EXPECT_EQ(EnvelopeLevels(off, 2, 6), expected);
+}
+
+TEST(Player, KeyOffWithInstrumentStillKeysOff) {
+    XmBuilder xm(1);
+    xm.AddPattern(4);
+    xm.AddInstrument(LoopedSample());
+    xm.Cell(0, 0, 0) = MakeCell(49, 1, 0x30);
+    xm.Cell(0, 1, 0) = MakeCell(0xFF, 1);
+    xm.speed = 1;
+    SongPtr song = StartPlayback(xm);
+    ASSERT_TRUE(song);
+    PlayerTick(song.get());
+    EXPECT_EQ(gChannels[0].volume, 32);
+    PlayerTick(song.get());
+    EXPECT_EQ(gChannels[0].volume, 64);  // instrument reset
+    EXPECT_EQ(gChannels[0].keyOff, 1);
+    EXPECT_EQ(gChannels[0].volumeEnvelope.level, 0);
+}
+
+TEST(Player, AutoVibrato) {
+    struct Case {
+        const char* name;
+        uint8_t type, sweep, depth, rate;
+        std::vector<int32_t> deltas;
+    };
+    const Case cases[] = {
+        {"square", 1, 0, 8, 64, {8, 8, -8, -8, 8}},
+        {"square with sweep", 1, 2, 8, 64, {0, 4, -8, -8, 8}},
+        {"sine", 0, 0, 16, 64, {0, 15, 0, -16, 0}},  // w = 63 at a quarter turn: 16 x 63 >> 6
+        {"undefined type", 4, 0, 16, 64, {0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.speed = 8;
+        xm.AddPattern(2);
+        BuilderInstrument inst;
+        inst.samples = {LoopedSample()};
+        inst.vibratoType = c.type;
+        inst.vibratoSweep = c.sweep;
+        inst.vibratoDepth = c.depth;
+        inst.vibratoRate = c.rate;
+        xm.instruments.push_back(inst);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        std::vector<int32_t> deltas;
+        for (size_t i = 0; i < c.deltas.size(); i++) {
+            PlayerTick(song.get());
+            deltas.push_back(gChannels[0].periodDelta);
+        }
+        EXPECT_EQ(deltas, c.deltas);
+    }
+}
+
+}  // namespace

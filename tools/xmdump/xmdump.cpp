@@ -1,0 +1,104 @@
+// xmdump.cpp -- loads any XM file through the program's own loader and
+// player and prints, tick by tick, order, row, speed, tempo and each
+// channel's period and volume, until the song loops back on itself.
+//
+//   xmdump [--rows] [--ticks N] file.xm
+//     --rows     one line per row (order and row only), for comparing the
+//                order/row sequence with another player
+//     --ticks N  stop after N ticks at the latest (default 100000)
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "sound/sound_local.h"
+
+namespace {
+
+bool ReadFile(const char* path, std::vector<uint8_t>* blob) {
+    FILE* file = std::fopen(path, "rb");
+    if (!file) return false;
+    blob->assign(4, 0);  // SongBlob: u32 byte count, then the bytes
+    uint8_t buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), file)) > 0) blob->insert(blob->end(), buffer, buffer + n);
+    std::fclose(file);
+    uint32_t size = static_cast<uint32_t>(blob->size() - 4);
+    for (int i = 0; i < 4; i++) (*blob)[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
+    return true;
+}
+
+bool LoopCounting(const XmSong* song) {
+    for (int c = 0; c < song->channelCount; c++) {
+        if (gChannels[c].patternLoopCount != 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool rowsOnly = false;
+    long maxTicks = 100000;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; i++) {
+        if (!std::strcmp(argv[i], "--rows")) {
+            rowsOnly = true;
+        } else if (!std::strcmp(argv[i], "--ticks") && i + 1 < argc) {
+            maxTicks = std::strtol(argv[++i], nullptr, 10);
+        } else {
+            path = argv[i];
+        }
+    }
+    if (!path) {
+        std::fprintf(stderr, "usage: xmdump [--rows] [--ticks N] file.xm\n");
+        return 2;
+    }
+    std::vector<uint8_t> blob;
+    if (!ReadFile(path, &blob)) {
+        std::fprintf(stderr, "xmdump: cannot read %s\n", path);
+        return 1;
+    }
+    UseMemoryFileCallbacks();
+    XmSong* song = LoadSong(blob.data());
+    if (!song) {
+        std::fprintf(stderr, "xmdump: %s is not a loadable XM file\n", path);
+        return 1;
+    }
+    SetMixRate(44000);
+    ResetVoices();
+    ResetPlayback(song);
+    std::printf("# %d channels, %d orders, %d patterns, %d instruments, %s frequencies, speed %d, %d BPM\n",
+                song->channelCount, song->songLength, song->patternSlots, song->instrumentCount,
+                (song->flags & 1) ? "linear" : "Amiga", song->defaultSpeed, song->defaultBpm);
+    if (!rowsOnly) std::printf("# order row tick speed bpm | per channel: period (with its delta)/volume\n");
+
+    std::set<uint32_t> visited;
+    for (long t = 0; t < maxTicks; t++) {
+        // A row reached again while no pattern loop was counting means the
+        // song has wrapped around: the rest would repeat. The count is read
+        // before the row runs, since a loop's last pass sets it back to 0.
+        bool rowTick = song->tick == 0;
+        int tick = song->tick;
+        bool counting = LoopCounting(song);
+        PlayerTick(song);
+        uint32_t key = static_cast<uint32_t>(song->order) << 16 | static_cast<uint32_t>(song->row);
+        if (rowTick && !visited.insert(key).second && !counting) {
+            std::printf("# end: back to order %d row %d\n", song->order, song->row);
+            break;
+        }
+        if (rowsOnly) {
+            if (rowTick) std::printf("%3d %3d\n", song->order, song->row);
+            continue;
+        }
+        std::printf("%3d %3d %3d %3d %3d |", song->order, song->row, tick, song->speed, song->bpm);
+        for (int c = 0; c < song->channelCount; c++) {
+            const ChannelState& ch = gChannels[c];
+            std::printf(" %5d/%2d", ch.period + ch.periodDelta, ch.volume + ch.volumeDelta);
+        }
+        std::printf("\n");
+    }
+    DestroySong(song);
+    return 0;
+}
