@@ -1,0 +1,59 @@
+// invitation_text_scene.h -- the invitation and greetings typed character by
+// character over the block wall, the fade to black and the closing titles.
+#pragma once
+
+#include <cstdint>
+
+#include "effects/effect.h"
+#include "textures/texture.h"
+
+// Where typing stands in a text block.
+struct TextReveal {
+    uint16_t revealed;      // characters already placed
+    uint32_t lastRevealMs;  // elapsedMs of the last placement
+};
+
+// One frame's reveal step at time t: places the next character when more
+// than 75 ms have passed since the last one, and the line breaks right after
+// it with it (they never fly). Returns true when a character was placed.
+bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t);
+
+// Alpha of the black fade at song time T (from 103 000 ms, full after 18 s).
+int fadeOutAlpha(uint32_t T);
+// Alpha of the closing title lines at song time T (from just after 105 000
+// ms, clamped to 0..255); -1 when they are not drawn at all.
+int closingTitlesAlpha(uint32_t T);
+// Size of the flying character d ms after the last placement: 10 at d = 0,
+// 1 at d = 75.
+float flyScale(uint32_t d);
+
+class InvitationTextScene : public Effect {
+public:
+    InvitationTextScene();
+    ~InvitationTextScene() override;
+
+    bool Init() override;
+    bool Render() override;
+
+    void ResetCursor();
+
+    MemoryTexture fontTexture;
+    MemoryTexture* glyphTextures[256];
+    uint8_t greetingsStarted;
+    SongPosition blockStart[10];
+    SongPosition blockEnd[10];  // exclusive
+    uint32_t lastRevealMs;
+    uint16_t revealed;
+    float cursorX, cursorY, cursorZ;
+    float flyScaleX, flyScaleY;
+    float flyX, flyY, flyZ;
+    MemoryTexture* partyNameTexture;
+    MemoryTexture* mottoTexture;
+
+private:
+    MemoryTexture* renderGlyph(const char* text);
+    void drawPlacedGlyph(uint8_t c);
+    void drawFlyingGlyph(uint8_t c, uint32_t d);
+    void drawFadeOut();
+    void drawClosingTitles();
+};
