@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "scenes/block_scenes.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
+#include "scenes/invitation_text_scene.h"
 #include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_random.h"
@@ -395,24 +397,28 @@ TEST(SceneListTest, TheShowsScenesInTimelineOrder) {
     system.Init();
     std::vector<Effect*> list;
     for (Effect* e = gEffectHead; e; e = e->next) list.push_back(e);
-    ASSERT_EQ(list.size(), 5u);
+    ASSERT_EQ(list.size(), 8u);
     EXPECT_NE(dynamic_cast<OpeningScene*>(list[0]), nullptr);
     EXPECT_NE(dynamic_cast<GridScene*>(list[1]), nullptr);
     EXPECT_NE(dynamic_cast<CreditsScene*>(list[2]), nullptr);
     EXPECT_NE(dynamic_cast<TitleTextScene*>(list[3]), nullptr);
     EXPECT_NE(dynamic_cast<LogoScene*>(list[4]), nullptr);
+    EXPECT_NE(dynamic_cast<InfoScene*>(list[5]), nullptr);
+    EXPECT_NE(dynamic_cast<ClosingScene*>(list[6]), nullptr);
+    EXPECT_NE(dynamic_cast<InvitationTextScene*>(list[7]), nullptr);
     struct Window {
         SongPosition start, end;
     };
-    const Window windows[] = {{0, 0x10000}, {0x10000, 0x30000}, {0x10000, 0x30000}, {0x30000, 0x50000},
-                              {0x50000, 0x70000}};
+    const Window windows[] = {{0, 0x10000},       {0x10000, 0x30000}, {0x10000, 0x30000},
+                              {0x30000, 0x50000}, {0x50000, 0x70000}, {0x70000, 0xB0000},
+                              {0xB0000, 0x11005F}, {0x70000, 0x11005F}};
     for (size_t i = 0; i < list.size(); i++) {
         EXPECT_EQ(list[i]->mode, static_cast<uint32_t>(kEffectByPosition)) << i;
         EXPECT_EQ(list[i]->startPos, windows[i].start) << i;
         EXPECT_EQ(list[i]->endPos, windows[i].end) << i;
     }
-    // Until the later scenes exist the show ends at order 7, row 0.
-    EXPECT_EQ(system.endPos, 0x70000u);
+    // The show ends at order 17, row 95.
+    EXPECT_EQ(system.endPos, 0x11005Fu);
 }
 
 }  // namespace

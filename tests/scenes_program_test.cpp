@@ -55,15 +55,15 @@ TEST_F(ProgramFramesTest, BeatPulseFollowsTheSongsRows) {
     EXPECT_EQ(pulse.meshPulse, 0.0f);
 }
 
-TEST_F(ProgramFramesTest, ShowEndsAtOrderSevenRowZero) {
-    driver.Advance(0xFFFFFFFFu, 0x6007F);
-    ASSERT_EQ(driver.Position(), 0x6007Fu);
+TEST_F(ProgramFramesTest, ShowEndsAtOrderSeventeenRow95) {
+    driver.Advance(0xFFFFFFFFu, 0x11005E);
+    ASSERT_EQ(driver.Position(), 0x11005Eu);
     EXPECT_TRUE(driver.Frame());
-    driver.Advance(0xFFFFFFFFu, 0x70000);
-    ASSERT_EQ(driver.Position(), 0x70000u);
+    driver.Advance(0xFFFFFFFFu, 0x11005F);
+    ASSERT_EQ(driver.Position(), 0x11005Fu);
     EXPECT_FALSE(driver.Frame());
-    // Song time runs about 5 % behind the 60 ms rows: 7 orders of 128 rows.
-    EXPECT_NEAR(driver.Time(), 7 * 128 * 60 * 19 / 20, 60);
+    // Song time runs about 5 % behind the 60 ms rows.
+    EXPECT_NEAR(driver.Time(), (17 * 128 + 95) * 60 * 19 / 20, 60);
 }
 
 }  // namespace

@@ -85,6 +85,8 @@ bool InvitationTextScene::Init() {
     blockStart[1] = 0xB0000;
     blockEnd[1] = 0x11005F;
 
+    // The text textures need the window's font and GL context.
+    if (!gGLWindow || !gGLWindow->fontStorage) return true;
     fontTexture.LoadAlpha(fontData, true, 0, 0);
     gGLWindow->fontStorage->SetFont(fontTexture.image, 32);
 
