@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/song_blob.h"
+#include "sound/sound_local.h"
 #include "support/song_xm_reader.h"
 
 namespace {
@@ -310,6 +311,42 @@ TEST(SongLevels, DynamicsFollowTheSectionsWithHeadroom) {
     EXPECT_GT(order[16], order[17]);
     const size_t end = 17 * framesPerOrder + 95 * 3 * 880;
     EXPECT_LT(rmsDb(end, 18 * framesPerOrder), -90.0) << "silent from order 17 row 95";
+}
+
+}  // namespace
+
+namespace {
+
+// The program's own loader and player agree with the file: the shape the
+// timeline is written against, and one row every three ticks through all 18
+// orders before the song wraps to the start.
+TEST(SongPlayback, OwnPlayerVisitsEveryRowInOrderAtSpeedThree) {
+    UseMemoryFileCallbacks();
+    SetMixRate(44000);
+    XmSong* song = LoadSong(SongBlob);
+    ASSERT_NE(song, nullptr);
+    EXPECT_EQ(song->channelCount, 12);
+    EXPECT_EQ(song->songLength, 18);
+    EXPECT_EQ(song->patternSlots, 21);
+    EXPECT_EQ(song->instrumentCount, 11);
+    EXPECT_EQ(song->flags & 1, 1);
+    ResetPlayback(song);
+    EXPECT_EQ(song->speed, 3);
+    EXPECT_EQ(song->samplesPerTick, 880);
+
+    const int rows = 18 * 128;
+    int off = 0;
+    for (int tick = 0; tick < rows * 3; tick++) {
+        PlayerTick(song);
+        const int expected = tick / 3;
+        if (song->order * 128 + song->row != expected && off++ < 5)
+            ADD_FAILURE() << "tick " << tick << ": order " << song->order << " row " << song->row;
+    }
+    EXPECT_EQ(off, 0);
+    PlayerTick(song);
+    EXPECT_EQ(song->order, 0) << "wraps to the restart position";
+    EXPECT_EQ(song->row, 0);
+    DestroySong(song);
 }
 
 }  // namespace
