@@ -13,6 +13,8 @@
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
 #include "scenes/logo_scene.h"
+#include "scenes/block_scenes.h"
+#include "scenes/invitation_text_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "scenes/title_text_scene.h"
@@ -106,6 +108,9 @@ int main(int argc, char** argv) {
     results.push_back(measure("credits", [] { new CreditsScene(); }, 7680, 23040, samples));
     results.push_back(measure("title text", [] { new TitleTextScene(); }, 23040, 38400, samples));
     results.push_back(measure("logos", [] { new LogoScene(); }, 38400, 53760, samples));
+    results.push_back(measure("info", [] { new InfoScene(); }, 53760, 84480, samples));
+    results.push_back(measure("closing", [] { new ClosingScene(); }, 84480, 136200, samples));
+    results.push_back(measure("text", [] { new InvitationTextScene(); }, 53760, 136200, samples));
 
     std::printf("%-12s %14s %14s %8s\n", "scene", "scene ms", "replay ms", "ratio");
     for (const Result& r : results)
