@@ -253,6 +253,12 @@ uint32_t GetSongRow(XmSong* song) {
     return record.row;
 }
 
+uint32_t GetSongPositionOf(XmSong* song) {
+    PositionRecord record;
+    if (!song || !audibleRecord(&record)) return 0;
+    return (static_cast<uint32_t>(record.order) << 16) | record.row;
+}
+
 uint32_t GetSongTime(XmSong* song) {
     PositionRecord record;
     if (!song || !audibleRecord(&record)) return 0;

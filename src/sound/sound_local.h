@@ -328,6 +328,10 @@ int OutputThread(void* unused);
 uint32_t GetSongOrder(XmSong* song);
 uint32_t GetSongRow(XmSong* song);
 uint32_t GetSongTime(XmSong* song);
+// (order << 16) | row of the block now audible, both from the same record:
+// two separate queries can straddle a refill and pair one block's order with
+// the next one's row, a whole pattern off at an order change.
+uint32_t GetSongPositionOf(XmSong* song);
 
 uint32_t OutputBlockFrames();
 uint32_t OutputTotalFrames();

@@ -44,5 +44,5 @@ void SoundSystem::Shutdown() {
 
 uint32_t SoundSystem::GetOrder() { return GetSongOrder(song); }
 uint32_t SoundSystem::GetRow() { return GetSongRow(song); }
-uint32_t SoundSystem::GetSongPosition() { return (GetOrder() << 16) | GetRow(); }
+uint32_t SoundSystem::GetSongPosition() { return GetSongPositionOf(song); }
 uint32_t SoundSystem::GetTime() { return GetSongTime(song); }
