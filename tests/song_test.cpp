@@ -18,13 +18,11 @@
 
 #include "data/song_blob.h"
 #include "sound/sound_local.h"
-#include "support/song_xm_reader.h"
+#include "support/xm_builder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using songtest::XmCell;
-using songtest::XmModule;
 
 const fs::path kSongPath = fs::path(INVTRO_SOURCE_DIR) / "src/data/korvan10.xm";
 
@@ -33,39 +31,67 @@ std::vector<uint8_t> readFile(const fs::path& p) {
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Little-endian fields of the file itself, for what the loader does not keep
+// or keeps only after making it safe; 0 past the end.
+uint32_t fileU8(const std::vector<uint8_t>& b, size_t at) { return at < b.size() ? b[at] : 0; }
+uint32_t fileU16(const std::vector<uint8_t>& b, size_t at) { return fileU8(b, at) | fileU8(b, at + 1) << 8; }
+uint32_t fileU32(const std::vector<uint8_t>& b, size_t at) { return fileU16(b, at) | fileU16(b, at + 2) << 16; }
+
+// Where each instrument header and its sample headers start: found by
+// skipping the sizes the file gives. `end` is where the last sample ends.
+struct InstrumentAt {
+    size_t header = 0;
+    std::vector<size_t> samples;
+};
+std::vector<InstrumentAt> instrumentOffsets(const std::vector<uint8_t>& b, size_t* end) {
+    size_t pos = 60 + size_t(fileU32(b, 60));
+    for (uint32_t p = 0; p < fileU16(b, 70); ++p) pos += size_t(fileU32(b, pos)) + fileU16(b, pos + 7);
+    std::vector<InstrumentAt> out(fileU16(b, 72));
+    for (InstrumentAt& ins : out) {
+        ins.header = pos;
+        const uint32_t count = fileU16(b, pos + 27);
+        const uint32_t sampleHeaderSize = count ? fileU32(b, pos + 29) : 0;
+        pos += fileU32(b, pos);
+        size_t data = 0;
+        for (uint32_t s = 0; s < count; ++s, pos += sampleHeaderSize) {
+            ins.samples.push_back(pos);
+            data += fileU32(b, pos);
+        }
+        pos += data;
+    }
+    *end = pos;
+    return out;
+}
+
+// The committed file, and the song the program's own loader makes of it.
 class EmbeddedSong : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         bytes_ = readFile(kSongPath);
-        std::string error;
-        parsed_ = songtest::ReadXm(bytes_, song_, error);
-        parseError_ = error;
+        if (!bytes_.empty()) song_.reset(LoadBlob(MakeBlob(bytes_)));
     }
+    static void TearDownTestSuite() { song_.reset(); }
     void SetUp() override {
         ASSERT_FALSE(bytes_.empty()) << kSongPath;
-        ASSERT_TRUE(parsed_) << parseError_;
+        ASSERT_NE(song_, nullptr) << "the loader rejects the song";
     }
-    static const XmCell& cell(int order, int row, int channel) {
-        const auto& p = song_.patterns[song_.orders[size_t(order)]];
-        return p.cells[size_t(row) * size_t(song_.channels) + size_t(channel)];
+    static const NoteCell& cell(int order, int row, int channel) {
+        const XmPattern& p = song_->patterns[song_->orderTable[order]];
+        return p.cells[size_t(row) * size_t(song_->channelCount) + size_t(channel)];
     }
     // True when some channel of the row starts a note of instrument `ins`.
     static bool rowHas(int order, int row, int ins) {
-        for (int c = 0; c < song_.channels; ++c) {
-            const XmCell& x = cell(order, row, c);
+        for (int c = 0; c < song_->channelCount; ++c) {
+            const NoteCell& x = cell(order, row, c);
             if (x.note >= 1 && x.note <= 96 && x.instrument == ins) return true;
         }
         return false;
     }
     static std::vector<uint8_t> bytes_;
-    static XmModule song_;
-    static bool parsed_;
-    static std::string parseError_;
+    static SongPtr song_;
 };
 std::vector<uint8_t> EmbeddedSong::bytes_;
-XmModule EmbeddedSong::song_;
-bool EmbeddedSong::parsed_ = false;
-std::string EmbeddedSong::parseError_;
+SongPtr EmbeddedSong::song_;
 
 // Instrument numbers the arrangement checks rely on.
 constexpr int kKick = 1, kSnare = 2, kHatClosed = 3, kHatOpen = 4, kStab = 10;
@@ -91,38 +117,61 @@ TEST_F(EmbeddedSong, SongBlobIsTheFileWithItsByteCount) {
 }
 
 TEST_F(EmbeddedSong, HeaderHasTheShapeTheTimelineIsWrittenAgainst) {
-    EXPECT_EQ(song_.id, "Extended Module: ");
-    EXPECT_EQ(song_.version, 0x0104);
-    EXPECT_EQ(song_.channels, 12);
-    EXPECT_EQ(song_.songLength, 18);
-    EXPECT_EQ(song_.restart, 0);
-    EXPECT_EQ(song_.patternCount, 21);
-    EXPECT_EQ(song_.instrumentCount, 11);
-    EXPECT_EQ(song_.flags & 1, 1) << "linear frequency table";
-    EXPECT_EQ(song_.speed, 3);
-    EXPECT_EQ(song_.bpm, 125);
-    for (int o = 0; o < song_.songLength; ++o) EXPECT_EQ(song_.orders[size_t(o)], o) << "order " << o;
-    for (size_t p = 0; p < song_.patterns.size(); ++p) EXPECT_EQ(song_.patterns[p].rows, 128) << "pattern " << p;
+    EXPECT_EQ(std::memcmp(bytes_.data(), "Extended Module: ", 17), 0);
+    // As stored: the loader keeps no version, counts patterns the order table
+    // names beyond those stored, and moves a restart past the end to 0.
+    EXPECT_EQ(fileU16(bytes_, 58), 0x0104u) << "format version";
+    EXPECT_EQ(fileU16(bytes_, 66), 0u) << "restart position";
+    EXPECT_EQ(fileU16(bytes_, 70), 21u) << "patterns stored";
+    EXPECT_EQ(song_->channelCount, 12);
+    EXPECT_EQ(song_->songLength, 18);
+    EXPECT_EQ(song_->restartPosition, 0);
+    EXPECT_EQ(song_->patternSlots, 21);
+    EXPECT_EQ(song_->instrumentCount, 11);
+    EXPECT_EQ(song_->flags & 1, 1) << "linear frequency table";
+    EXPECT_EQ(song_->defaultSpeed, 3);
+    EXPECT_EQ(song_->defaultBpm, 125);
+    for (int o = 0; o < song_->songLength; ++o) EXPECT_EQ(song_->orderTable[o], o) << "order " << o;
+    for (int p = 0; p < song_->patternSlots; ++p) EXPECT_EQ(song_->patterns[p].rows, 128u) << "pattern " << p;
     // "In the order of 100 KB".
     EXPECT_GT(bytes_.size(), 50u * 1024);
     EXPECT_LT(bytes_.size(), 160u * 1024);
 }
 
 TEST_F(EmbeddedSong, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
-    for (size_t i = 0; i < song_.instruments.size(); ++i) {
-        const auto& ins = song_.instruments[i];
-        SCOPED_TRACE("instrument " + std::to_string(i + 1) + " " + ins.name);
-        ASSERT_EQ(ins.sampleCount, 1);
+    size_t end = 0;
+    const std::vector<InstrumentAt> at = instrumentOffsets(bytes_, &end);
+    ASSERT_EQ(end, bytes_.size()) << "the sizes in the file add up to the file";
+    ASSERT_EQ(at.size(), size_t(song_->instrumentCount));
+    for (size_t i = 0; i < at.size(); ++i) {
+        const XmInstrument& ins = song_->instruments[i];
+        SCOPED_TRACE("instrument " + std::to_string(i + 1));
+        ASSERT_EQ(ins.sampleCount, 1u);
+        ASSERT_EQ(at[i].samples.size(), 1u);
+        // The loader switches off an envelope of fewer than two points, so
+        // the stored types are read too.
         EXPECT_EQ(ins.volumeType & 1, 0);
         EXPECT_EQ(ins.panningType & 1, 0);
-        const auto& s = ins.samples[0];
-        EXPECT_GT(s.length, 0u);
-        if (s.type & 0x10) {  // 16-bit: whole frames
-            EXPECT_EQ(s.length % 2, 0u);
-            EXPECT_EQ(s.loopStart % 2, 0u);
-            EXPECT_EQ(s.loopLength % 2, 0u);
+        EXPECT_EQ(fileU8(bytes_, at[i].header + 233) & 1, 0u) << "volume envelope as stored";
+        EXPECT_EQ(fileU8(bytes_, at[i].header + 234) & 1, 0u) << "panning envelope as stored";
+
+        const XmSample& s = *ins.samples[0];
+        const size_t h = at[i].samples[0];
+        const uint32_t type = fileU8(bytes_, h + 14);
+        const uint32_t width = type & 0x10 ? 2 : 1;
+        if (width == 2) {  // 16-bit: whole frames
+            EXPECT_EQ(fileU32(bytes_, h) % 2, 0u);
+            EXPECT_EQ(fileU32(bytes_, h + 4) % 2, 0u);
+            EXPECT_EQ(fileU32(bytes_, h + 8) % 2, 0u);
         }
-        if (s.type & 3) {
+        EXPECT_GT(s.length, 0u);
+        EXPECT_EQ(s.length * width, fileU32(bytes_, h)) << "the whole stored sample is loaded";
+        if (type & 3) {
+            // The loader cuts a loop to the sample or drops it: it must have
+            // kept the stored one as it is.
+            EXPECT_EQ(s.loopType, (type & 2) ? 4 : 2);
+            EXPECT_EQ(s.loopStart * width, fileU32(bytes_, h + 4));
+            EXPECT_EQ(s.loopLength * width, fileU32(bytes_, h + 8));
             EXPECT_GT(s.loopLength, 0u);
             EXPECT_LE(s.loopStart + s.loopLength, s.length);
         }
@@ -131,27 +180,29 @@ TEST_F(EmbeddedSong, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
 
 TEST_F(EmbeddedSong, UsesOnlyTheAllowedEffectsAndPlainVolumes) {
     std::set<int> used;
-    for (size_t p = 0; p < song_.patterns.size(); ++p) {
-        for (size_t i = 0; i < song_.patterns[p].cells.size(); ++i) {
-            const XmCell& c = song_.patterns[p].cells[i];
-            SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(i / 12) + " channel " +
-                         std::to_string(i % 12));
+    const size_t channels = size_t(song_->channelCount);
+    for (int p = 0; p < song_->patternSlots; ++p) {
+        const XmPattern& pattern = song_->patterns[p];
+        for (size_t i = 0; i < pattern.rows * channels; ++i) {
+            const NoteCell& c = pattern.cells[i];
+            SCOPED_TRACE("pattern " + std::to_string(p) + " row " + std::to_string(i / channels) + " channel " +
+                         std::to_string(i % channels));
             EXPECT_TRUE(c.volume == 0 || (c.volume >= 0x10 && c.volume <= 0x50)) << int(c.volume);
             EXPECT_LE(c.note, 96) << "only real notes (no key-off)";
             if (c.note) {
                 EXPECT_TRUE(c.instrument >= 1 && c.instrument <= 11);
             }
-            if (c.effect == 0 && c.param == 0) continue;
+            if (c.effect == 0 && c.parameter == 0) continue;
             int kind = c.effect;
-            if (c.effect == 0xE) kind = 0xE0 | (c.param >> 4);
+            if (c.effect == 0xE) kind = 0xE0 | (c.parameter >> 4);
             used.insert(kind);
             const std::set<int> allowed = {0x0, 0x1, 0x2, 0x3, 0x4, 0x9, 0xA, 0xD, 0xE8, 0xED, 0x10, 0x1B};
             EXPECT_TRUE(allowed.count(kind)) << "effect " << std::hex << kind;
             if (c.effect == 0xD) {
-                EXPECT_EQ(c.param, 0) << "a pattern break may only go to row 0";
+                EXPECT_EQ(c.parameter, 0) << "a pattern break may only go to row 0";
             }
             if (c.effect == 0x10) {
-                EXPECT_LE(c.param, 0x40);
+                EXPECT_LE(c.parameter, 0x40);
             }
         }
     }
@@ -181,28 +232,15 @@ TEST_F(EmbeddedSong, ArrangementFollowsThePictures) {
     // The song starts at full global volume and is silent by order 17 row 95;
     // nothing starts after that.
     bool startsFull = false;
-    for (int c = 0; c < 12; ++c) startsFull |= cell(0, 0, c).effect == 0x10 && cell(0, 0, c).param == 0x40;
+    for (int c = 0; c < 12; ++c) startsFull |= cell(0, 0, c).effect == 0x10 && cell(0, 0, c).parameter == 0x40;
     EXPECT_TRUE(startsFull);
     int global = 0x40;
     for (int r = 0; r <= 95; ++r)
         for (int c = 0; c < 12; ++c)
-            if (cell(17, r, c).effect == 0x10) global = cell(17, r, c).param;
+            if (cell(17, r, c).effect == 0x10) global = cell(17, r, c).parameter;
     EXPECT_EQ(global, 0);
     for (int r = 96; r < 128; ++r)
         for (int c = 0; c < 12; ++c) EXPECT_EQ(cell(17, r, c).note, 0) << "row " << r;
-}
-
-TEST(SongReader, RejectsTruncatedAndPaddedFiles) {
-    std::vector<uint8_t> bytes = readFile(kSongPath);
-    ASSERT_FALSE(bytes.empty());
-    XmModule m;
-    std::string error;
-    for (size_t cut : {size_t(1), size_t(500), bytes.size() - 60, bytes.size() - 336}) {
-        std::vector<uint8_t> shorter(bytes.begin(), bytes.end() - long(cut));
-        EXPECT_FALSE(songtest::ReadXm(shorter, m, error)) << "cut " << cut;
-    }
-    bytes.push_back(0);
-    EXPECT_FALSE(songtest::ReadXm(bytes, m, error));
 }
 
 // An independent player (libopenmpt) agrees on the length and plays every

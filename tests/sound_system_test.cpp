@@ -47,8 +47,8 @@ TEST_F(SoundSystemTest, SongThatDoesNotLoadLeavesItSilent) {
 }
 
 TEST_F(SoundSystemTest, PlaysASongAndReplacesIt) {
-    const std::vector<uint8_t> first = synthsong::AsSongBlob(synthsong::WriteXm(synthsong::Compose(4, 2, 16, 3, 125)));
-    const std::vector<uint8_t> second = synthsong::AsSongBlob(synthsong::WriteXm(synthsong::Compose(6, 3, 8, 3, 125)));
+    const std::vector<uint8_t> first = synthsong::Compose(4, 2, 16, 3, 125).Blob();
+    const std::vector<uint8_t> second = synthsong::Compose(6, 3, 8, 3, 125).Blob();
     SoundSystem sound;
     ASSERT_TRUE(sound.Init(44000));
     sound.PlaySong(first.data());

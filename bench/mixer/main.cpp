@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
         for (int channels : {4, 8, 12, 16}) {
             BenchSong s;
             s.name = "synthetic " + std::to_string(channels) + " ch";
-            s.xm = synthsong::WriteXm(synthsong::Compose(channels, 8, 64, 6, 125));
+            s.xm = synthsong::Compose(channels, 8, 64, 6, 125).Bytes();
             songs.push_back(std::move(s));
         }
     }
@@ -192,7 +192,7 @@ int main(int argc, char** argv) {
                 "/xmp", "/openmpt", "ns/voice-fr");
     for (const BenchSong& s : songs) {
         const double seconds = songSeconds(s);
-        std::vector<uint8_t> blob = synthsong::AsSongBlob(s.xm);
+        std::vector<uint8_t> blob = MakeBlob(s.xm);
         XmSong* song = LoadSong(blob.data());
         if (seconds <= 0 || !song) {
             std::printf("%-28s cannot be loaded\n", s.name.c_str());

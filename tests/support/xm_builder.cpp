@@ -181,20 +181,6 @@ bool XmBuilder::WriteFile(const std::string& path) const {
     return std::fclose(file) == 0 && ok;
 }
 
-XmSong* LoadBlob(const std::vector<uint8_t>& blob) {
-    UseMemoryFileCallbacks();
-    return LoadSong(blob.data());
-}
-
 NoteCell MakeCell(uint8_t note, uint8_t instrument, uint8_t volume, uint8_t effect, uint8_t parameter) {
     return NoteCell{note, instrument, volume, effect, parameter};
-}
-
-SongPtr StartPlayback(const XmBuilder& xm) {
-    SongPtr song(LoadBlob(xm.Blob()));
-    if (!song) return song;
-    SetMixRate(44000);
-    ResetVoices();
-    ResetPlayback(song.get());
-    return song;
 }

@@ -3,12 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "sound/sound_local.h"
-
-#include <memory>
 
 struct XmSongDeleter {
     void operator()(XmSong* song) const { DestroySong(song); }
@@ -80,9 +79,24 @@ public:
 
 // SongBlob form of any byte string.
 std::vector<uint8_t> MakeBlob(const std::vector<uint8_t>& bytes);
+NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
+
+// The two loading helpers are inline so that programs which only write
+// songs (xmgen) link without the player.
+
 // LoadSong over a blob, with the memory callbacks installed.
-XmSong* LoadBlob(const std::vector<uint8_t>& blob);
+inline XmSong* LoadBlob(const std::vector<uint8_t>& blob) {
+    UseMemoryFileCallbacks();
+    return LoadSong(blob.data());
+}
+
 // Loads the song and resets playback at 44 000 Hz with fresh voices, as
 // starting the song does; null when the song does not load.
-SongPtr StartPlayback(const XmBuilder& xm);
-NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
+inline SongPtr StartPlayback(const XmBuilder& xm) {
+    SongPtr song(LoadBlob(xm.Blob()));
+    if (!song) return song;
+    SetMixRate(44000);
+    ResetVoices();
+    ResetPlayback(song.get());
+    return song;
+}

@@ -20,7 +20,7 @@ int fail(const char* what) {
 int main() {
     // 8 channels, 4 orders of 32 rows at speed 3: 7.68 s, so the song also
     // loops back to its start while we listen.
-    const std::vector<uint8_t> blob = synthsong::AsSongBlob(synthsong::WriteXm(synthsong::Compose(8, 4, 32, 3, 125)));
+    const std::vector<uint8_t> blob = synthsong::Compose(8, 4, 32, 3, 125).Blob();
     platform::SelectVirtualAudio(true);
     UseMemoryFileCallbacks();
     if (!OpenOutput(44000)) return fail("cannot open the virtual output");

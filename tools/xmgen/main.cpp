@@ -18,8 +18,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const synthsong::Song song = synthsong::Compose(values[0], values[1], values[2], values[3], values[4]);
-    if (!synthsong::WriteFile(argv[1], synthsong::WriteXm(song))) {
+    const XmBuilder song = synthsong::Compose(values[0], values[1], values[2], values[3], values[4]);
+    if (!song.WriteFile(argv[1])) {
         std::fprintf(stderr, "xmgen: cannot write %s\n", argv[1]);
         return 1;
     }
