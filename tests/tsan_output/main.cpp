@@ -31,6 +31,7 @@ int main() {
     // Six seconds of play position following the clock.
     const uint64_t start = platform::NowMs();
     uint32_t lastTime = 0;
+    uint32_t lastPosition = 0;
     uint32_t reads = 0;
     while (true) {
         const uint64_t elapsed = platform::NowMs() - start;
@@ -39,7 +40,12 @@ int main() {
         const uint32_t time = GetSongTime(song);
         const uint32_t row = GetSongRow(song);
         const uint32_t order = GetSongOrder(song);
+        // Within the first 7.68 s the song does not loop: the position, read
+        // from one record, only moves forward.
+        const uint32_t position = GetSongPositionOf(song);
         if (time < lastTime) return fail("song time went backwards");
+        if (position < lastPosition) return fail("song position went backwards");
+        lastPosition = position;
         if (row > 31 || order > 3) return fail("record out of range");
         lastTime = time;
         reads++;
