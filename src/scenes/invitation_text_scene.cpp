@@ -6,6 +6,7 @@
 
 #include "data/pictures.h"
 #include "data/texts.h"
+#include "scenes/scene_shared.h"
 #include "text/bitmap_font.h"
 #include "video/gl.h"
 #include "video/gl_window.h"
@@ -32,6 +33,29 @@ int closingTitlesAlpha(uint32_t T) {
     const int a = static_cast<int>(static_cast<float>(T - 105000) * 0.014088398f - 64.0f);
     return a < 0 ? 0 : (a > 255 ? 255 : a);
 }
+
+namespace {
+
+// One character's texture, opaque white, on the quad centred at (x, y) and
+// 2 halfWidth x 2 halfHeight in size at depth z; texture row t = 1 on top.
+void drawGlyphQuad(const MemoryTexture* glyph, float x, float y, float halfWidth, float halfHeight, float z) {
+    glyph->Bind();
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(x - halfWidth, y + halfHeight, z);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(x + halfWidth, y + halfHeight, z);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(x + halfWidth, y - halfHeight, z);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(x - halfWidth, y - halfHeight, z);
+    glEnd();
+}
+
+}  // namespace
 
 float flyScale(uint32_t d) { return static_cast<float>(75 - static_cast<int32_t>(d)) * 0.12f + 1.0f; }
 
@@ -158,20 +182,7 @@ void InvitationTextScene::drawPlacedGlyph(uint8_t c) {
     }
     MemoryTexture* glyph = glyphTextures[c];
     if (!glyph) return;
-    glyph->Bind();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glColor4ub(255, 255, 255, 255);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(cursorX - 0.5f, cursorY + 0.5f, cursorZ);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(cursorX + 0.5f, cursorY + 0.5f, cursorZ);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(cursorX + 0.5f, cursorY - 0.5f, cursorZ);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(cursorX - 0.5f, cursorY - 0.5f, cursorZ);
-    glEnd();
+    drawGlyphQuad(glyph, cursorX, cursorY, 0.5f, 0.5f, cursorZ);
     cursorX += 1.0f;
 }
 
@@ -181,46 +192,20 @@ void InvitationTextScene::drawFlyingGlyph(uint8_t c, uint32_t d) {
     if (c == '\n') return;
     MemoryTexture* glyph = glyphTextures[c];
     if (!glyph) return;
-    glyph->Bind();
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glColor4ub(255, 255, 255, 255);
     flyScaleX = flyScaleY = flyScale(d);
     const float k = 0.013333334f;
     const float fd = static_cast<float>(d);
     flyX = cursorX * k * fd;
     flyY = cursorY * k * fd;
     flyZ = (cursorZ + 10.0f) * k * fd - 10.0f;
-    const float hx = flyScaleX / 2.0f;
-    const float hy = flyScaleY / 2.0f;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(flyX - hx, flyY + hy, flyZ);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(flyX + hx, flyY + hy, flyZ);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(flyX + hx, flyY - hy, flyZ);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(flyX - hx, flyY - hy, flyZ);
-    glEnd();
+    drawGlyphQuad(glyph, flyX, flyY, flyScaleX / 2.0f, flyScaleY / 2.0f, flyZ);
 }
 
 // Black over the whole screen, rising with the song time from 103 s.
 void InvitationTextScene::drawFadeOut() {
     const uint32_t T = gSongTimeMs;
     if (T < 103000) return;
-    gGLWindow->BeginOrtho2D();
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glColor4ub(0, 0, 0, static_cast<GLubyte>(fadeOutAlpha(T)));
-    glBegin(GL_QUADS);
-    glVertex2i(0, 0);
-    glVertex2i(0, 480);
-    glVertex2i(640, 480);
-    glVertex2i(640, 0);
-    glEnd();
-    gGLWindow->EndOrtho2D();
+    scenes::drawBlackVeil(static_cast<uint8_t>(fadeOutAlpha(T)));
 }
 
 // The party's name and its motto, stretched into two boxes, fading in on the

@@ -79,18 +79,7 @@ bool LogoScene::Render() {
         scenes::drawSpikedCube(scenes::SpikedCubeVariant::Fading, 1.0f, 1.0f, scenes::fadingSpikedCubeAlpha(d));
     } else {
         // Veil over the previous frame: untextured black, blended.
-        gGLWindow->BeginOrtho2D();
-        glDisable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glColor4ub(0, 0, 0, veilAlpha(d));
-        glBegin(GL_QUADS);
-        glVertex2i(0, 0);
-        glVertex2i(0, 480);
-        glVertex2i(640, 480);
-        glVertex2i(640, 0);
-        glEnd();
-        gGLWindow->EndOrtho2D();
+        scenes::drawBlackVeil(veilAlpha(d));
     }
 
     updateLogos(e);

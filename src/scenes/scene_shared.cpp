@@ -345,4 +345,19 @@ uint32_t songRow() {
     return gSoundSystem ? gSoundSystem->GetRow() : 0;
 }
 
+void drawBlackVeil(uint8_t alpha) {
+    gGLWindow->BeginOrtho2D();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glColor4ub(0, 0, 0, alpha);
+    glBegin(GL_QUADS);
+    glVertex2i(0, 0);
+    glVertex2i(0, 480);
+    glVertex2i(640, 480);
+    glVertex2i(640, 0);
+    glEnd();
+    gGLWindow->EndOrtho2D();
+}
+
 }  // namespace scenes

@@ -84,6 +84,11 @@ struct Ring {
 };
 Ring cornerRing(uint32_t t, uint32_t lead);
 
+// Black over the whole 640 x 480 screen at the given opacity, blended over
+// what is there (the logo scene's veil, the closing fade). Leaves texturing
+// off and blending on.
+void drawBlackVeil(uint8_t alpha);
+
 // Three stripes along each of two edges and two rings pinging from their
 // crossing; t is the calling scene's elapsedMs. Leaves texturing, blending
 // and line smoothing off, line width 1, depth test on.
