@@ -76,7 +76,7 @@ void freeBuffers() {
 bool allocateBuffers() {
     gRecords = new (std::nothrow) std::atomic<uint64_t>[gBlockCount];
     gOutput = new (std::nothrow) int16_t[static_cast<size_t>(gTotalFrames) * 2]();
-    // 256 floats of slack leave room to align the start to 16 bytes.
+    // 256 bytes of slack leave room to align the start to 16 bytes.
     gMixStorage = new (std::nothrow) float[static_cast<size_t>(gTotalFrames) * 2 + 64]();
     if (!gRecords || !gOutput || !gMixStorage) {
         freeBuffers();
