@@ -11,13 +11,30 @@ constexpr uint8_t kFrequencyVolumePanningTrigger = kUpdateFrequency | kUpdateVol
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
+// Slides keep their own bound only: a volume set above 64 by Cxx may still
+// slide down from there.
+void VolumeUp(ChannelState* ch, int32_t amount) {
+    ch->volume += amount;
+    if (ch->volume > 64) ch->volume = 64;
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void VolumeDown(ChannelState* ch, int32_t amount) {
+    ch->volume -= amount;
+    if (ch->volume < 0) ch->volume = 0;
+    ch->updateFlags |= kUpdateVolume;
+}
+
+void PanBy(ChannelState* ch, int32_t amount) {
+    ch->panning = Clamp(ch->panning + amount, 0, 255);
+    ch->updateFlags |= kUpdatePanning;
+}
+
 void VolumeSlide(ChannelState* ch, uint8_t memory) {
     if (memory >> 4) {
-        ch->volume += memory >> 4;
-        if (ch->volume > 64) ch->volume = 64;
+        VolumeUp(ch, memory >> 4);
     } else if (memory & 15) {
-        ch->volume -= memory & 15;
-        if (ch->volume < 0) ch->volume = 0;
+        VolumeDown(ch, memory & 15);
     }
     ch->updateFlags |= kUpdateVolume;
 }
@@ -169,15 +186,11 @@ void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowCont
             break;
         case 0xA:
             if (x) ch->fineVolumeSlideMemory = x;
-            ch->volume += ch->fineVolumeSlideMemory;
-            if (ch->volume > 64) ch->volume = 64;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeUp(ch, ch->fineVolumeSlideMemory);
             break;
         case 0xB:
             if (x) ch->fineVolumeSlideMemory = x;
-            ch->volume -= ch->fineVolumeSlideMemory;
-            if (ch->volume < 0) ch->volume = 0;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeDown(ch, ch->fineVolumeSlideMemory);
             break;
         case 0xD:
             // Note delay: the tick form starts the note later.
@@ -237,14 +250,10 @@ void VolumeColumnRow(ChannelState* ch, uint8_t volume) {
             }
             break;
         case 0x6: case 0x8:
-            ch->volume -= x;
-            if (ch->volume < 0) ch->volume = 0;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeDown(ch, x);
             break;
         case 0x7: case 0x9:
-            ch->volume += x;
-            if (ch->volume > 64) ch->volume = 64;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeUp(ch, x);
             break;
         case 0xA:
             ch->vibratoSpeed = x;
@@ -257,12 +266,10 @@ void VolumeColumnRow(ChannelState* ch, uint8_t volume) {
             ch->updateFlags |= kUpdatePanning;
             break;
         case 0xD:
-            ch->panning = Clamp(ch->panning - x, 0, 255);
-            ch->updateFlags |= kUpdatePanning;
+            PanBy(ch, -x);
             break;
         case 0xE:
-            ch->panning = Clamp(ch->panning + x, 0, 255);
-            ch->updateFlags |= kUpdatePanning;
+            PanBy(ch, x);
             break;
         case 0xF:
             if (x) ch->portaSpeed = static_cast<uint8_t>(x * 16);
@@ -278,14 +285,10 @@ void VolumeColumnTick(ChannelState* ch, uint8_t volume) {
     uint8_t x = volume & 15;
     switch (volume >> 4) {
         case 0x6:
-            ch->volume -= x;
-            if (ch->volume < 0) ch->volume = 0;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeDown(ch, x);
             break;
         case 0x7:
-            ch->volume += x;
-            if (ch->volume > 64) ch->volume = 64;
-            ch->updateFlags |= kUpdateVolume;
+            VolumeUp(ch, x);
             break;
         case 0xB:
             ch->vibratoDepth = x;
@@ -293,12 +296,10 @@ void VolumeColumnTick(ChannelState* ch, uint8_t volume) {
             ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
             break;
         case 0xD:
-            ch->panning = Clamp(ch->panning - x, 0, 255);
-            ch->updateFlags |= kUpdatePanning;
+            PanBy(ch, -x);
             break;
         case 0xE:
-            ch->panning = Clamp(ch->panning + x, 0, 255);
-            ch->updateFlags |= kUpdatePanning;
+            PanBy(ch, x);
             break;
         case 0xF:
             TonePortamento(ch);
