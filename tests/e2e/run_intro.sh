@@ -27,20 +27,14 @@ if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xwin
 fi
 
 log="$(mktemp)"
-xvfb=""
-trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null' EXIT
+XVFB_PID=""
+trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null' EXIT
 
 case "$scenario" in
 fullscreen-yes|fullscreen-no)
     command -v Xvfb >/dev/null || { echo "needs Xvfb"; exit 77; }
-    for n in $(seq 150 190); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
-        xvfb=$!
-        export DISPLAY=":$n"
-        break
-    done
-    for _ in $(seq 1 50); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.1; done
+    source "$(dirname "$0")/../../scripts/xvfb.sh"
+    start_xvfb 800x600 150 190 || { echo "FAIL ($scenario): no private X server"; exit 1; }
     ;;
 esac
 
