@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/channel.h"
+#include "sound/commands.h"
+#include "sound/voices.h"
 #include "support/xm_builder.h"
 
 namespace {

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "data/song_blob.h"
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/voices.h"
 #include "support/xm_builder.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/output.h"
 #include "sound/sound_system.h"
 #include "support/synth_song.h"
 

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/player.h"
 #include "support/xm_builder.h"
 
 namespace {

@@ -19,7 +19,11 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/voices.h"
+#include "sound/mixer.h"
+#include "sound/output.h"
 #include "support/synth_song.h"
 
 namespace {

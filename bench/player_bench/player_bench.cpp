@@ -5,7 +5,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "sound/sound_local.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/voices.h"
 #include "support/xm_builder.h"
 
 namespace {

@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sound/sound_local.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 XmSample gEmptySample;
 XmInstrument gEmptyInstrument;

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/voices.h"
 #include "support/xm_builder.h"
 
 namespace {

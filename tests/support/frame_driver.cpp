@@ -7,7 +7,7 @@
 #include "app/application.h"
 #include "platform/platform.h"
 #include "scenes/scene_shared.h"
-#include "sound/sound_local.h"
+#include "sound/output.h"
 #include "sound/sound_system.h"
 #include "video/gl.h"
 #include "video/gl_window.h"

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/voices.h"
 
 struct XmSongDeleter {
     void operator()(XmSong* song) const { DestroySong(song); }

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/output.h"
 #include "support/synth_song.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/player.h"
 #include "support/xm_builder.h"
 
 namespace {

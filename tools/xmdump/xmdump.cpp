@@ -12,7 +12,11 @@
 #include <set>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/channel.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,10 @@
 
 #include "data/song_blob.h"
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/song_file.h"
+#include "sound/song.h"
+#include "sound/player.h"
+#include "sound/output.h"
 
 namespace {
 
@@ -144,6 +148,11 @@ void watchTick(XmSong* song) {
     PlayerTick(song);
 }
 
+// Ctrl-C or a termination request ends --play cleanly.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void onSignal(int) { gInterrupted = 1; }
+
 // Stop before the first audible block that ends after the loop point.
 bool pastLoop(uint32_t audibleTimeMs) {
     return gLooped.load(std::memory_order_acquire) && audibleTimeMs > gLoopTimeMs.load(std::memory_order_relaxed);
@@ -274,11 +283,10 @@ int play(const Options& o, XmSong* song) {
     uint32_t shown = 0xFFFFFFFF;
     bool interrupted = false;
     while (true) {
-        platform::Event event;
-        while (platform::PollEvent(&event)) {
-            if (event.type == platform::EventType::Quit) interrupted = true;
+        if (gInterrupted) {
+            interrupted = true;
+            break;
         }
-        if (interrupted) break;
         const double played = static_cast<double>(platform::AudioPosition(OutputDevice())) / (4.0 * kRate);
         const uint32_t timeMs = GetSongTime(song);
         if (played >= limit || (o.seconds <= 0 && pastLoop(timeMs))) break;
@@ -312,10 +320,9 @@ int main(int argc, char** argv) {
     song->tickHandler = watchTick;
     gVisited[0] = true;  // the song starts at order 0
 
-    if (o.play && !platform::Startup()) {
-        std::fprintf(stderr, "xmrender: cannot start the platform layer\n");
-        FreeSong(song);
-        return 1;
+    if (o.play) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
     }
     platform::SelectVirtualAudio(!o.play);
     if (!OpenOutput(kRate)) {
@@ -326,6 +333,5 @@ int main(int argc, char** argv) {
     const int result = o.play ? play(o, song) : render(o, song);
     FreeSong(song);
     CloseOutput();
-    if (o.play) platform::Shutdown();
     return result;
 }
