@@ -13,10 +13,7 @@
 
 #include "data/song_blob.h"
 #include "platform/platform.h"
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/player.h"
-#include "sound/output.h"
+#include "sound/song_render.h"
 
 namespace {
 
@@ -136,16 +133,16 @@ std::atomic<bool> gLooped{false};
 std::atomic<uint32_t> gLoopTimeMs{0};
 bool gVisited[256];
 
-void watchTick(XmSong* song) {
-    if (song->tick == 0 && song->nextOrder >= 0 && !gLooped.load(std::memory_order_relaxed)) {
-        const int next = song->nextOrder & 0xFF;
+void watchTick(const XmSong* song) {
+    const SongState state = GetSongState(song);
+    if (state.tick == 0 && state.nextOrder >= 0 && !gLooped.load(std::memory_order_relaxed)) {
+        const int next = state.nextOrder & 0xFF;
         if (gVisited[next]) {
-            gLoopTimeMs.store(song->timeMs, std::memory_order_relaxed);
+            gLoopTimeMs.store(state.timeMs, std::memory_order_relaxed);
             gLooped.store(true, std::memory_order_release);
         }
         gVisited[next] = true;
     }
-    PlayerTick(song);
 }
 
 // Ctrl-C or a termination request ends --play cleanly.
@@ -211,7 +208,7 @@ XmSong* loadSong(const Options& o, std::vector<uint8_t>* blob) {
         if (!readBlob(o.song, blob)) return nullptr;
         source = blob->data();
     }
-    XmSong* song = LoadSong(source);
+    XmSong* song = LoadSongBlob(source);
     if (!song) {
         std::fprintf(stderr, "xmrender: %s is not an XM song this player can load\n",
                      o.embedded ? "the embedded song" : o.song);
@@ -232,25 +229,20 @@ int render(const Options& o, XmSong* song) {
         return 1;
     }
     const uint32_t blockFrames = OutputBlockFrames();
-    const uint32_t blockCount = OutputBlockCount();
     const double limit = o.seconds > 0 ? o.seconds : kDefaultLimitSeconds;
     const uint64_t limitBlocks = static_cast<uint64_t>(limit * kRate / blockFrames + 0.5);
     const bool progress = isatty(2) != 0;
     bool ok = true;
     uint64_t block = 0;
     for (; block < limitBlocks; block++) {
-        // With the cursor at the start of block k, the ring slot k holds
-        // music block k and the queries describe it.
-        platform::SetVirtualAudioPosition(OutputDevice(), block * blockFrames * 4);
-        OutputCatchUp();
+        const int16_t* frames = RenderBlock(block);
         const uint32_t timeMs = GetSongTime(song);
         if (o.seconds <= 0 && pastLoop(timeMs)) break;
         if (o.positions) {
             std::printf("%llu %u %u %u\n", static_cast<unsigned long long>(block), GetSongOrder(song), GetSongRow(song),
                         timeMs);
         }
-        const int16_t* slot = OutputBuffer() + (block % blockCount) * blockFrames * 2;
-        if (!wav.Write(slot, blockFrames)) {
+        if (!frames || !wav.Write(frames, blockFrames)) {
             ok = false;
             break;
         }
@@ -314,10 +306,9 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, &o, &status)) return status;
 
     std::vector<uint8_t> blob;
-    UseMemoryFileCallbacks();
     XmSong* song = loadSong(o, &blob);
     if (!song) return 1;
-    song->tickHandler = watchTick;
+    WatchTicks(song, watchTick);
     gVisited[0] = true;  // the song starts at order 0
 
     if (o.play) {
