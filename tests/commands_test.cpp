@@ -10,7 +10,7 @@
 #include "sound/channel.h"
 #include "sound/commands.h"
 #include "sound/voices.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "scenes/title_text_scene.h"
-#include "support/frame_driver.h"
-#include "support/gl_test_window.h"
+#include "harness/frame_driver.h"
+#include "harness/gl_test_window.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "data/texts.h"
 #include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
-#include "support/gl_test_window.h"
+#include "harness/gl_test_window.h"
 #include "video/gl.h"
 #include "video/gl_window.h"
 

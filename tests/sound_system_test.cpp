@@ -6,7 +6,7 @@
 #include "sound/song_file.h"
 #include "sound/output.h"
 #include "sound/sound_system.h"
-#include "support/synth_song.h"
+#include "harness/synth_song.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "sound/song_file.h"
 #include "sound/song.h"
 #include "sound/player.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace {
 

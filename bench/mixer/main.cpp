@@ -24,7 +24,7 @@
 #include "sound/voices.h"
 #include "sound/mixer.h"
 #include "sound/output.h"
-#include "support/synth_song.h"
+#include "harness/synth_song.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "sound/song_render.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "effects/effect.h"
+#include "harness/song_clocks.h"
 #include "platform/platform.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
@@ -22,13 +23,6 @@
 #include "video/gl_window.h"
 
 namespace {
-
-struct SteeredClock : SongClock {
-    uint32_t ms = 0;
-    // 60 ms per row, 128 rows per order.
-    uint32_t GetSongPosition() override { return ((ms / 60 / 128) << 16) | (ms / 60 % 128); }
-    uint32_t GetTime() override { return ms; }
-};
 
 double nowMs() {
     using namespace std::chrono;
@@ -53,7 +47,7 @@ struct Result {
 // Times `samples` frames of one scene spread over [fromMs, toMs].
 Result measure(const char* name, const std::function<void()>& create, uint32_t fromMs, uint32_t toMs, int samples) {
     EffectSystem system(EffectSystem::NoScenes{});
-    SteeredClock clock;
+    frames::SteeredClock clock;
     system.clock = &clock;
     scenes::gSceneSongClock = &clock;
     create();

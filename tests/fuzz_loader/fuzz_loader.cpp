@@ -9,7 +9,7 @@
 #include "sound/song.h"
 #include "sound/player.h"
 #include "sound/voices.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace {
 

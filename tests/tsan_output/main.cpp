@@ -8,7 +8,7 @@
 #include "sound/song_file.h"
 #include "sound/song.h"
 #include "sound/output.h"
-#include "support/synth_song.h"
+#include "harness/synth_song.h"
 
 namespace {
 

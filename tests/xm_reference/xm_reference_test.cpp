@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "sound/player.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace {
 

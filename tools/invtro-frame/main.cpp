@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "png_writer.h"
-#include "support/frame_driver.h"
+#include "harness/frame_driver.h"
 
 namespace {
 
