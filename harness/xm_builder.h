@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/song_file.h"
-#include "sound/song.h"
 #include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 #include "sound/voices.h"
 
 struct XmSongDeleter {

@@ -6,9 +6,9 @@
 
 #include "app/application.h"
 #include "effects/effect.h"
-#include "platform/platform.h"
-#include "harness/song_clocks.h"
 #include "harness/gl_test_window.h"
+#include "harness/song_clocks.h"
+#include "platform/platform.h"
 #include "video/gl.h"
 #include "video/gl_window.h"
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "sound/song.h"
-#include "sound/player.h"
+#include "harness/xm_builder.h"
 #include "sound/channel.h"
 #include "sound/commands.h"
+#include "sound/player.h"
+#include "sound/song.h"
 #include "sound/voices.h"
-#include "harness/xm_builder.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
+#include "sound/mixer.h"
 #include "sound/song.h"
 #include "sound/voices.h"
-#include "sound/mixer.h"
 
 namespace {
 

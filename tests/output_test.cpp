@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/voices.h"
 #include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/song.h"
-#include "sound/player.h"
-#include "sound/channel.h"
-#include "sound/voices.h"
 #include "harness/xm_builder.h"
+#include "sound/channel.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "harness/gl_test_window.h"
+#include "harness/song_clocks.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
 #include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "scenes/title_text_scene.h"
-#include "harness/song_clocks.h"
-#include "harness/gl_test_window.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
 #include "video/gl.h"

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "data/song_blob.h"
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/player.h"
-#include "sound/voices.h"
 #include "harness/xm_builder.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

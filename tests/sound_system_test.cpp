@@ -2,11 +2,11 @@
 // order, on the virtual audio device.
 #include <gtest/gtest.h>
 
-#include "platform/platform.h"
-#include "sound/song_file.h"
-#include "sound/output.h"
-#include "sound/sound_system.h"
 #include "harness/synth_song.h"
+#include "platform/platform.h"
+#include "sound/output.h"
+#include "sound/song_file.h"
+#include "sound/sound_system.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/player.h"
 #include "harness/xm_builder.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 namespace {
 

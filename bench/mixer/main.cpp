@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "harness/synth_song.h"
 #include "platform/platform.h"
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/voices.h"
 #include "sound/mixer.h"
 #include "sound/output.h"
-#include "harness/synth_song.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

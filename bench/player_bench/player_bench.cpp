@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "sound/song_render.h"
 #include "harness/xm_builder.h"
+#include "sound/song_render.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "sound/song.h"
-#include "sound/player.h"
-#include "sound/voices.h"
 #include "harness/xm_builder.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -4,11 +4,11 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/platform.h"
-#include "sound/song_file.h"
-#include "sound/song.h"
-#include "sound/output.h"
 #include "harness/synth_song.h"
+#include "platform/platform.h"
+#include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 namespace {
 

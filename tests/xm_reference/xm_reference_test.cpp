@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/player.h"
 #include "harness/xm_builder.h"
+#include "sound/player.h"
 
 namespace {
 

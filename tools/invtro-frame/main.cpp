@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "harness/frame_driver.h"
 #include "platform/platform.h"
 #include "png_writer.h"
-#include "harness/frame_driver.h"
 
 namespace {
 
