@@ -5,6 +5,7 @@
 #include "data/messages.h"
 #include "data/song_blob.h"
 #include "effects/effect.h"
+#include "scenes/scenes.h"
 #include "sound/sound_system.h"
 #include "video/gl_window.h"
 
@@ -15,6 +16,7 @@ uint8_t gFullscreen = 0;
 Application::Application(WindowEventHandler handler)
     : window(new GLWindow(handler)), sound(nullptr), effects(nullptr) {
     effects = new EffectSystem();
+    CreateScenes();
     sound = new SoundSystem();
     shutDown = 0;
     loaded = 0;

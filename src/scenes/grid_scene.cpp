@@ -2,8 +2,9 @@
 #include "scenes/grid_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 
 namespace {
 constexpr int32_t kGridSide = 30;
@@ -35,8 +36,8 @@ bool GridScene::Init() {
         y += stepSize;
     }
 
-    startPos = 0x10000;
-    endPos = 0x30000;
+    startPos = timeline::kGrid.start;
+    endPos = timeline::kGrid.end;
     mode = kEffectByPosition;
     return true;
 }

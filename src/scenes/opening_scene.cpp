@@ -2,13 +2,14 @@
 #include "scenes/opening_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 float openingAlpha(uint32_t t, SongPosition p) {
-    if (p < 80) return static_cast<float>(t) * 0.00033333333f;
-    if (t < 7300) return static_cast<float>(7300 - t) * 0.00035714285f;
+    if (p < timeline::kOpeningFadeOut) return static_cast<float>(t) * 0.00033333333f;
+    if (t < timeline::kOpeningBlueMs) return static_cast<float>(timeline::kOpeningBlueMs - t) * 0.00035714285f;
     return 0.0f;
 }
 
@@ -16,8 +17,8 @@ bool OpeningScene::Init() {
     texture = scenes::findTexture("Korvan10InitGFX");
     // Not decoded yet: this gives it blank pixels until loading completes.
     if (texture) texture->Upload(true);
-    startPos = 0x00000;
-    endPos = 0x10000;
+    startPos = timeline::kOpening.start;
+    endPos = timeline::kOpening.end;
     mode = kEffectByPosition;
     return true;
 }

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "effects/effect.h"
-#include "sound/sound_system.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace scenes {
@@ -331,18 +330,6 @@ void bindTexture(const Texture* texture) {
         texture->Bind();
     else
         glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-SongClock* gSceneSongClock = nullptr;
-
-uint32_t songOrder() {
-    if (gSceneSongClock) return gSceneSongClock->GetSongPosition() >> 16;
-    return gSoundSystem ? gSoundSystem->GetOrder() : 0;
-}
-
-uint32_t songRow() {
-    if (gSceneSongClock) return gSceneSongClock->GetSongPosition() & 0xFFFFu;
-    return gSoundSystem ? gSoundSystem->GetRow() : 0;
 }
 
 void drawBlackVeil(uint8_t alpha) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 class Texture;
-struct SongClock;
 
 namespace scenes {
 
@@ -103,11 +102,5 @@ Texture* findTexture(const char* key);
 // Binds the texture, or unbinds when there is none, so that a missing
 // picture never shows another scene's.
 void bindTexture(const Texture* texture);
-
-// The order and row of the sound now audible, from the sound system, or from
-// this clock when set (tests and tools drive the scenes without sound).
-extern SongClock* gSceneSongClock;
-uint32_t songOrder();
-uint32_t songRow();
 
 }  // namespace scenes
