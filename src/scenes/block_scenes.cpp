@@ -129,6 +129,7 @@ bool BlockScene::Render() {
 void BlockScene::drawBlockWall() {
     const float T = static_cast<float>(gSongTimeMs);
     glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glRotatef(-3.0f, 1.0f, 0.0f, 0.0f);
@@ -166,6 +167,7 @@ void BlockScene::drawBlockEmblem() {
     const EmblemSteps steps = emblemSteps(style, position);
     glRotatef(steps.rowSteps, a[0], a[1], a[2]);
     glRotatef(steps.orderSteps, a[0], a[1], a[2]);
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);

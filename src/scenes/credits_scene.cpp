@@ -122,14 +122,6 @@ void CreditsScene::drawPicture(uint8_t alpha, uint16_t x, uint16_t y) {
     picture->Bind();
     glColor4ub(255, 255, 255, alpha);
     // Twice the picture's size, centred; t = 1 at the top of the screen.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(x - w, y - h);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(x + w, y - h);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(x + w, y + h);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(x - w, y + h);
-    glEnd();
+    scenes::drawTexturedRect(static_cast<float>(x - w), static_cast<float>(y - h), static_cast<float>(x + w),
+                             static_cast<float>(y + h), 0.0f);
 }

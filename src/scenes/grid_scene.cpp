@@ -62,7 +62,8 @@ bool GridScene::Render() {
     glClearColor(0.007843138f, 0.19607843f, 0.57254905f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Textured, modulated to the blue channel only.
+    // Textured, modulated to the blue channel only, depth-tested.
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
 

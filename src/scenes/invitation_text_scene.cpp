@@ -44,16 +44,7 @@ void drawGlyphQuad(const MemoryTexture* glyph, float x, float y, float halfWidth
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(x - halfWidth, y + halfHeight, z);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(x + halfWidth, y + halfHeight, z);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(x + halfWidth, y - halfHeight, z);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(x - halfWidth, y - halfHeight, z);
-    glEnd();
+    scenes::drawTexturedRect(x - halfWidth, y + halfHeight, x + halfWidth, y - halfHeight, z);
 }
 
 }  // namespace
@@ -221,7 +212,7 @@ void InvitationTextScene::drawClosingTitles() {
     glColor4ub(255, 255, 255, static_cast<GLubyte>(a));
     struct Box {
         MemoryTexture* texture;
-        int left, top, right, bottom;
+        float left, top, right, bottom;
     };
     const Box boxes[] = {{partyNameTexture, 240, 160, 400, 200}, {mottoTexture, 160, 280, 480, 320}};
     for (const Box& box : boxes) {
@@ -229,16 +220,7 @@ void InvitationTextScene::drawClosingTitles() {
         // with whatever texture is bound.
         if (!box.texture) continue;
         box.texture->Bind();
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2i(box.left, box.top);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2i(box.left, box.bottom);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2i(box.right, box.bottom);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2i(box.right, box.top);
-        glEnd();
+        scenes::drawTexturedRect(box.left, box.top, box.right, box.bottom, 0.0f);
     }
     gGLWindow->EndOrtho2D();
     glDisable(GL_BLEND);

@@ -127,18 +127,7 @@ void LogoScene::drawLogo(const LogoSlot& slot) {
     glRotatef(10.0f * slot.z, 1.0f, 0.0f, 0.0f);
     // Without its picture a logo would be a blank card: only the quad is
     // left out, the flight goes on.
-    if (texture) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-2.0f, 2.0f * s, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(2.0f, 2.0f * s, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(2.0f, -2.0f * s, 0.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-2.0f, -2.0f * s, 0.0f);
-        glEnd();
-    }
+    if (texture) scenes::drawTexturedRect(-2.0f, 2.0f * s, 2.0f, -2.0f * s, 0.0f);
     glPopMatrix();
     glDisable(GL_BLEND);
 }

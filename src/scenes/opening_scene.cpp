@@ -47,18 +47,7 @@ bool OpeningScene::Render() {
     glColor4f(1.0f, 1.0f, 1.0f, openingAlpha(t, p));
 
     // Without a picture there is nothing to fade: the clear colour shows.
-    if (texture) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2i(0, 0);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2i(640, 0);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2i(640, 480);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2i(0, 480);
-        glEnd();
-    }
+    if (texture) scenes::drawTexturedRect(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
     gGLWindow->EndOrtho2D();
     return true;
 }

@@ -83,6 +83,11 @@ struct Ring {
 };
 Ring cornerRing(uint32_t t, uint32_t lead);
 
+// One textured quad with the whole texture: texture row t = 1 along `top`,
+// s = 0 along `left`, corners from the top left clockwise as seen. Works in
+// window pixels (top < bottom) and in scene units (top > bottom) alike.
+void drawTexturedRect(float left, float top, float right, float bottom, float z);
+
 // Black over the whole 640 x 480 screen at the given opacity, blended over
 // what is there (the logo scene's veil, the closing fade). Leaves texturing
 // off and blending on.

@@ -72,6 +72,7 @@ bool TitleTextScene::Render() {
     if (texture) {
         const float o = static_cast<float>(e) * 0.0002f;
         glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
