@@ -56,6 +56,9 @@ bool Application::Frame() {
     if (!loaded) {
         loaded = window->LoadStep() ? 1 : 0;
         if (loaded) sound->PlaySong(SongBlob);
+        // Every pass ends with a present, loading passes too, after the one
+        // inside LoadStep: the two buffers only ever hold neighbouring bars,
+        // and loading keeps the pace it was tuned with.
         window->Swap();
         return true;
     }

@@ -33,7 +33,9 @@ public:
     virtual bool PostRender() { return true; }
 
     Effect* next;
-    uint32_t elapsedMs;     // song time minus startMs, refreshed every frame
+    // Song time minus startMs, refreshed every frame; startMs stays 0 for
+    // scenes scheduled by position, so for them it is the song time itself.
+    uint32_t elapsedMs;
     SongPosition position;  // read just before this frame's calls
     uint32_t startMs;
     uint32_t endMs;         // inclusive; 0 = no end
