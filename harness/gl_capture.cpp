@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "video/gl.h"
+#include "platform/gl.h"
 
 namespace testgl {
 

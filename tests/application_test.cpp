@@ -9,11 +9,10 @@
 #include "harness/gl_test_window.h"
 #include "harness/song_clocks.h"
 #include "platform/platform.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
-
 
 class ApplicationTest : public ::testing::Test {
 protected:

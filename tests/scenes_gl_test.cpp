@@ -14,11 +14,10 @@
 #include "scenes/title_text_scene.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
-
 
 // A small opaque white picture: what a scene shows of it is its alpha and
 // blending alone.
@@ -69,12 +68,10 @@ protected:
         // The state the window starts the show with.
         window->Resize(640, 480);
         window->InitGL();
-        system = new EffectSystem(EffectSystem::NoScenes{});
+        system = new EffectSystem();
         system->clock = &clock;
-        scenes::gSceneSongClock = &clock;
     }
     void TearDown() override {
-        scenes::gSceneSongClock = nullptr;
         delete system;
         system = nullptr;
     }

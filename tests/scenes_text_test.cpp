@@ -9,7 +9,7 @@
 #include "harness/gl_test_window.h"
 #include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
