@@ -5,7 +5,6 @@
 #include "platform/platform.h"
 #include "sound/output.h"
 #include "sound/player.h"
-#include "sound/song_file.h"
 #include "sound/voices.h"
 
 namespace {
@@ -18,11 +17,6 @@ void watchedTick(XmSong* song) {
 }
 
 }  // namespace
-
-XmSong* LoadSongBlob(const uint8_t* blob) {
-    UseMemoryFileCallbacks();
-    return LoadSong(blob);
-}
 
 SongInfo GetSongInfo(const XmSong* song) {
     return {song->channelCount, song->songLength, song->patternSlots, song->instrumentCount, (song->flags & 1) != 0,

@@ -8,6 +8,7 @@
 #include "sound/player.h"
 #include "sound/song.h"
 #include "sound/song_file.h"
+#include "sound/song_render.h"
 
 XmSample gEmptySample;
 XmInstrument gEmptyInstrument;
@@ -330,6 +331,11 @@ XmSong* LoadSong(const void* source) {
     }
     SongFileClose(file);
     return song;
+}
+
+XmSong* LoadSongBlob(const uint8_t* blob) {
+    UseMemoryFileCallbacks();
+    return LoadSong(blob);
 }
 
 void DestroySong(XmSong* song) {
