@@ -20,6 +20,8 @@
 
 #include "harness/synth_song.h"
 #include "platform/platform.h"
+// The mixer's own header and the output's: the mixer alone is timed on
+// voices set up by hand, and the voices at work are counted per block.
 #include "sound/mixer.h"
 #include "sound/output.h"
 #include "sound/song.h"
