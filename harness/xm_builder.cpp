@@ -42,10 +42,11 @@ void PutPattern(std::vector<uint8_t>& out, const BuilderPattern& pattern) {
             if (cell.parameter) Put8(data, cell.parameter);
         }
     }
-    Put32(out, 9);
+    Put32(out, pattern.headerLength);
     Put8(out, 0);
     Put16(out, pattern.rowsField >= 0 ? static_cast<uint32_t>(pattern.rowsField) : pattern.rows);
     Put16(out, static_cast<uint32_t>(data.size()));
+    for (uint32_t i = 9; i < pattern.headerLength; i++) Put8(out, 0);
     out.insert(out.end(), data.begin(), data.end());
 }
 

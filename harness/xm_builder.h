@@ -50,6 +50,7 @@ struct BuilderPattern {
     std::vector<NoteCell> cells;   // rows x channels, filled by Cell()
     bool storeEmpty = false;       // packed size 0 and no data
     int32_t rowsField = -1;        // written instead of rows
+    uint32_t headerLength = 9;     // bytes; past 9 the header is padded with zeros
 };
 
 class XmBuilder {

@@ -15,7 +15,7 @@
 namespace {
 
 enum class Field { Period, PeriodDelta, Volume, VolumeDelta, Panning, GlobalVolume, Speed, SamplesPerTick,
-                   VoiceSlot, VoicePosition, KeyOff, EnvelopeLevel, Finetune, WaveControl };
+                   VoiceSlot, VoicePosition, VoicePlaying, KeyOff, EnvelopeLevel, Finetune, WaveControl };
 
 int32_t Read(Field field, const XmSong& song) {
     const ChannelState& ch = gChannels[0];
@@ -30,6 +30,7 @@ int32_t Read(Field field, const XmSong& song) {
         case Field::SamplesPerTick: return song.samplesPerTick;
         case Field::VoiceSlot: return static_cast<int32_t>(ch.voice - gVoices);
         case Field::VoicePosition: return static_cast<int32_t>(ch.voice->position);
+        case Field::VoicePlaying: return ch.voice->sample != nullptr;
         case Field::KeyOff: return ch.keyOff;
         case Field::EnvelopeLevel: return ch.volumeEnvelope.level;
         case Field::Finetune: return song.instruments[0].samples[0]->finetune;
@@ -69,12 +70,17 @@ const EffectCase kEffectCases[] = {
     {"set panning", MakeCell(0, 0, 0, 0x8, 0x40), 0, Field::Panning, 0x40},
     {"sample offset", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoicePosition, 256},
     {"sample offset restarts", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoiceSlot, 32},
-    {"sample offset past the end: no restart", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoiceSlot, 0},
-    {"sample offset past the end rewinds", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoicePosition, 0},
+    {"sample offset past the end: the old note leaves the slot", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoiceSlot, 32},
+    {"sample offset past the end ends the note", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoicePlaying, 0},
+    {"sample offset at the end ends the note", MakeCell(49, 1, 0, 0x9, 0x02), 0, Field::VoicePlaying, 0},
+    {"sample offset inside plays", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoicePlaying, 1},
     {"volume slide down", MakeCell(0, 0, 0, 0xA, 0x04), 3, Field::Volume, 48 - 12},
     {"volume slide up stops at 64", MakeCell(0, 0, 0, 0xA, 0x40), 5, Field::Volume, 64},
     {"volume slide untouched on tick 0", MakeCell(0, 0, 0, 0xA, 0x04), 0, Field::Volume, 48},
     {"set volume", MakeCell(0, 0, 0, 0xC, 0x20), 0, Field::Volume, 0x20},
+    {"set volume 64", MakeCell(0, 0, 0, 0xC, 0x40), 0, Field::Volume, 64},
+    {"set volume above 64 gives 64", MakeCell(0, 0, 0, 0xC, 0x41), 0, Field::Volume, 64},
+    {"set volume FF gives 64", MakeCell(0, 0, 0, 0xC, 0xFF), 0, Field::Volume, 64},
     {"fine porta up", MakeCell(0, 0, 0, 0xE, 0x12), 0, Field::Period, 4600},
     {"fine porta down", MakeCell(0, 0, 0, 0xE, 0x23), 3, Field::Period, 4620},
     {"vibrato waveform", MakeCell(0, 0, 0, 0xE, 0x42), 0, Field::WaveControl, 0x02},
@@ -87,13 +93,23 @@ const EffectCase kEffectCases[] = {
     {"retrig E93 on tick 3", MakeCell(0, 0, 0, 0xE, 0x93), 3, Field::VoiceSlot, 32},
     {"note cut EC2 before its tick", MakeCell(0, 0, 0, 0xE, 0xC2), 1, Field::Volume, 48},
     {"note cut EC2", MakeCell(0, 0, 0, 0xE, 0xC2), 2, Field::Volume, 0},
-    {"note cut EC0 does nothing", MakeCell(0, 0, 0, 0xE, 0xC0), 5, Field::Volume, 48},
+    {"note cut EC0 cuts on the row's first tick", MakeCell(0, 0, 0, 0xE, 0xC0), 0, Field::Volume, 0},
     {"note delay ED2 waits", MakeCell(D4, 1, 0x20, 0xE, 0xD2), 1, Field::Period, 4608},
     {"note delay keeps the volume", MakeCell(D4, 1, 0x20, 0xE, 0xD2), 1, Field::Volume, 48},
     {"note delay ED2 starts on tick 2", MakeCell(D4, 1, 0x20, 0xE, 0xD2), 2, Field::Period, 4480},
     {"note delay applies the volume column", MakeCell(D4, 1, 0x20, 0xE, 0xD2), 2, Field::Volume, 16},
     {"note delay triggers on tick 2", MakeCell(D4, 1, 0x20, 0xE, 0xD2), 2, Field::VoiceSlot, 32},
     {"note delay ED0 never starts", MakeCell(D4, 1, 0, 0xE, 0xD0), 5, Field::VoiceSlot, 0},
+    {"delayed key-off waits for its tick", MakeCell(0xFF, 0, 0, 0xE, 0xD2), 1, Field::KeyOff, 0},
+    {"delayed key-off sounds until its tick", MakeCell(0xFF, 0, 0, 0xE, 0xD2), 1, Field::EnvelopeLevel, 64},
+    {"delayed key-off keys off on its tick", MakeCell(0xFF, 0, 0, 0xE, 0xD2), 2, Field::KeyOff, 1},
+    {"delayed key-off stays off", MakeCell(0xFF, 0, 0, 0xE, 0xD2), 5, Field::EnvelopeLevel, 0},
+    {"delayed key-off does not retrigger", MakeCell(0xFF, 0, 0, 0xE, 0xD2), 5, Field::VoiceSlot, 0},
+    {"note delay without a note retriggers", MakeCell(0, 0, 0, 0xE, 0xD1), 1, Field::VoiceSlot, 32},
+    {"note delay without a note keeps a silenced volume", MakeCell(0, 0, 0, 0xE, 0xD1), 2, Field::Volume, 0, 0x10},
+    {"note delay of a note without instrument keeps the volume", MakeCell(D4, 0, 0, 0xE, 0xD1), 2, Field::Volume, 0,
+     0x10},
+    {"note delay with an instrument resets the volume", MakeCell(D4, 1, 0, 0xE, 0xD1), 2, Field::Volume, 48, 0x10},
     {"speed", MakeCell(0, 0, 0, 0xF, 0x03), 0, Field::Speed, 3},
     {"tempo", MakeCell(0, 0, 0, 0xF, 0x80), 0, Field::SamplesPerTick, 859},
     {"global volume", MakeCell(0, 0, 0, 0x10, 0x20), 0, Field::GlobalVolume, 32},
@@ -114,6 +130,9 @@ const EffectCase kEffectCases[] = {
     {"tremor on", MakeCell(0, 0, 0, 0x1D, 0x11), 1, Field::VolumeDelta, 0},
     {"tremor off", MakeCell(0, 0, 0, 0x1D, 0x11), 2, Field::VolumeDelta, -48},
     {"tremor on again", MakeCell(0, 0, 0, 0x1D, 0x11), 4, Field::VolumeDelta, 0},
+    {"tremor T00 with nothing remembered sounds", MakeCell(0, 0, 0, 0x1D, 0x00), 0, Field::VolumeDelta, 0},
+    {"tremor T00 with nothing remembered: one tick off", MakeCell(0, 0, 0, 0x1D, 0x00), 1, Field::VolumeDelta, -48},
+    {"tremor T00 with nothing remembered: on again", MakeCell(0, 0, 0, 0x1D, 0x00), 2, Field::VolumeDelta, 0},
     {"extra fine porta up", MakeCell(0, 0, 0, 0x21, 0x12), 0, Field::Period, 4606},
     {"extra fine porta down", MakeCell(0, 0, 0, 0x21, 0x22), 0, Field::Period, 4610},
     // Volume column.
@@ -155,14 +174,29 @@ TEST(Commands, EffectTable) {
 
 TEST(Commands, EnvelopePosition) {
     struct Case {
+        const char* name;
+        std::vector<EnvelopePoint> points;
         uint8_t parameter;
         int32_t level;
         uint8_t done;
     };
-    // Points (0,64) (10,32) (20,0): L05 is half-way down the first segment.
-    const Case cases[] = {{0x00, 64, 0}, {0x05, 48, 0}, {0x0F, 16, 0}, {0x14, 0, 0}, {0x30, 0, 1}};
+    const std::vector<EnvelopePoint> down = {{0, 64}, {10, 32}, {20, 0}};
+    const Case cases[] = {
+        {"L00 at the first point", down, 0x00, 64, 0},
+        {"L05 half-way down the first segment", down, 0x05, 48, 0},
+        {"L0F in the second segment", down, 0x0F, 16, 0},
+        {"L14 on the last point", down, 0x14, 0, 0},
+        {"L30 past the last point", down, 0x30, 0, 1},
+        // Before a first point that is not at tick 0 the line would run
+        // on backwards, out of range.
+        {"below a rising first segment", {{4, 0}, {10, 64}}, 0x00, 0, 0},
+        {"above a falling first segment", {{4, 64}, {10, 0}}, 0x00, 64, 0},
+        {"far below a steep first segment", {{60000, 0}, {60001, 64}}, 0x00, 0, 0},
+        {"far above past the last point", {{0, 0}, {2, 40}}, 0xFF, 40, 1},
+        {"one point", {{0, 24}}, 0x10, 24, 1},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.parameter);
+        SCOPED_TRACE(c.name);
         XmBuilder xm(1);
         xm.speed = 1;
         xm.AddPattern(2);
@@ -170,7 +204,7 @@ TEST(Commands, EnvelopePosition) {
         BuilderSample s;
         s.frames = {1, 2, 3};
         inst.samples = {s};
-        inst.volumeEnvelope.points = {{0, 64}, {10, 32}, {20, 0}};
+        inst.volumeEnvelope.points = c.points;
         inst.volumeEnvelope.type = 1;
         xm.instruments.push_back(inst);
         xm.Cell(0, 0, 0) = MakeCell(49, 1);
@@ -181,6 +215,83 @@ TEST(Commands, EnvelopePosition) {
         PlayerTick(song.get());
         EXPECT_EQ(gChannels[0].volumeEnvelope.level, c.level);
         EXPECT_EQ(gChannels[0].volumeEnvelope.done, c.done);
+    }
+}
+
+TEST(Commands, SampleOffsetOnlyForItsOwnNote) {
+    // Row 0 starts a note; row 1 holds 9xx without a note; row 2 a note.
+    struct Case {
+        const char* name;
+        NoteCell row2;
+        uint32_t position;
+    };
+    const Case cases[] = {
+        {"a plain note starts at 0", MakeCell(49, 1), 0},
+        {"a note with 900 takes the remembered offset", MakeCell(49, 1, 0, 0x9, 0x00), 256},
+        {"a note with its own offset", MakeCell(49, 1, 0, 0x9, 0x02), 512},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.speed = 1;
+        xm.AddPattern(3);
+        BuilderSample s;
+        s.frames.assign(1024, 0);
+        xm.AddInstrument(s);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        xm.Cell(0, 1, 0) = MakeCell(0, 0, 0, 0x9, 0x01);
+        xm.Cell(0, 2, 0) = c.row2;
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        PlayerTick(song.get());
+        PlayerTick(song.get());
+        EXPECT_EQ(gChannels[0].voice->position, 0u) << "row 1 moved the playing note";
+        PlayerTick(song.get());
+        EXPECT_EQ(gChannels[0].voice->position, c.position);
+        EXPECT_NE(gChannels[0].voice->sample, nullptr);
+    }
+}
+
+TEST(Commands, PeriodSlidesStayInRange) {
+    // Pattern 0 starts C-4; pattern 1 repeats the slide on each of its rows
+    // (speed 31), played as often as it takes to reach the bound.
+    struct Case {
+        const char* name;
+        uint8_t effect, parameter;
+        int32_t period;
+    };
+    const Case cases[] = {
+        {"porta up 1FF", 0x1, 0xFF, kMinSlidePeriod},
+        {"porta down 2FF", 0x2, 0xFF, kMaxSlidePeriod},
+        {"fine porta up E1F", 0xE, 0x1F, kMinSlidePeriod},
+        {"fine porta down E2F", 0xE, 0x2F, kMaxSlidePeriod},
+        {"extra fine porta up X1F", 0x21, 0x1F, kMinSlidePeriod},
+        {"extra fine porta down X2F", 0x21, 0x2F, kMaxSlidePeriod},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.speed = 31;
+        xm.AddPattern(1);
+        xm.AddPattern(256);
+        xm.orders = {0};
+        for (int i = 0; i < 10; i++) xm.orders.push_back(1);
+        BuilderSample s;
+        s.frames = {0, 10, 20, 10};
+        s.loopBits = 1;
+        s.loopLength = 4;
+        xm.AddInstrument(s);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        for (uint32_t r = 0; r < 256; r++) xm.Cell(1, r, 0) = MakeCell(0, 0, 0, c.effect, c.parameter);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        // The extra fine slides need about 1800 rows to get there.
+        for (int t = 0; t < 31 * 2200; t++) {
+            PlayerTick(song.get());
+            ASSERT_GE(gChannels[0].period, kMinSlidePeriod);
+            ASSERT_LE(gChannels[0].period, kMaxSlidePeriod);
+        }
+        EXPECT_EQ(gChannels[0].period, c.period);
     }
 }
 

@@ -59,8 +59,8 @@ protected:
         v.direction = 1;
         v.leftTarget = v.rampLeftTarget = left;
         v.rightTarget = v.rampRightTarget = right;
-        v.leftLevel = left * 256;
-        v.rightLevel = right * 256;
+        v.leftLevel = left;
+        v.rightLevel = right;
         return v;
     }
 
@@ -251,7 +251,7 @@ TEST_F(MixerTest, VolumeRampLengthsAndRestart) {
             ASSERT_NEAR(out[2 * i + 1], wantRight, 0.05) << "frame " << i;
         }
         EXPECT_EQ(v.rampFramesLeft, 0);
-        EXPECT_EQ(v.leftLevel, 127 * 256);
+        EXPECT_EQ(v.leftLevel, 127);
         EXPECT_EQ(v.rightLevel, 0);
     }
 
@@ -274,6 +274,85 @@ TEST_F(MixerTest, VolumeRampLengthsAndRestart) {
 
 // The vector loop must give exactly the scalar loop's bits: forward and
 // ping-pong voices, steps from slow to fast, spans long and short.
+TEST_F(MixerTest, PingPongAtHighStepsOnTinyLoops) {
+    // Every output frame is checked against a plain walk that mirrors at each
+    // turn, however many turns one step makes.
+    struct Case {
+        const char* name;
+        uint32_t loopStart, loopLength;
+        uint64_t step;
+    };
+    const Case cases[] = {
+        {"1-frame loop, the highest step", 2, 1, 255 * kOne},
+        {"1-frame loop, a step with a fraction", 0, 1, 200 * kOne + 0x5F3759DFu},
+        {"3-frame loop, step 7.5", 1, 3, 7 * kOne + kOne / 2},
+        {"5-frame loop, step 2.25", 3, 5, 2 * kOne + kOne / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetVoices();
+        TestSample s(Ramp(12, 100), 4, c.loopStart, c.loopLength);
+        const int64_t start = static_cast<int64_t>(c.loopStart) << 32;
+        const int64_t end = static_cast<int64_t>(c.loopStart + c.loopLength) << 32;
+        MixVoice& v = Play(0, s, static_cast<uint64_t>(start), c.step, 255, 0);
+        std::vector<float> out = Mix(64);
+        int64_t pos = start;
+        bool backward = false;
+        for (int i = 0; i < 64; i++) {
+            const uint32_t p = static_cast<uint32_t>(pos >> 32);
+            const float f = static_cast<float>(static_cast<uint32_t>(pos) >> 1) / 2147483648.0f;
+            const float expected = s.data[p] + (s.data[p + 1] - s.data[p]) * f;
+            ASSERT_NEAR(out[2 * i], expected, 0.05) << "frame " << i;
+            pos += backward ? -static_cast<int64_t>(c.step) : static_cast<int64_t>(c.step);
+            while (true) {
+                if (!backward && pos >= end) {
+                    pos = 2 * end - pos - 1;
+                    backward = true;
+                } else if (backward && pos <= start) {
+                    pos = 2 * start - pos - 1;
+                    if (pos < start) pos = start;
+                    backward = false;
+                } else {
+                    break;
+                }
+            }
+        }
+        EXPECT_EQ((static_cast<int64_t>(v.position) << 32) | v.positionFraction, pos);
+        EXPECT_EQ(v.direction, backward ? 2 : 1);
+    }
+}
+
+TEST_F(MixerTest, VoiceLeftBehindStopsOnceSilent) {
+    // A voice at zero targets: one that a new note left behind stops when
+    // its ramp ends; one that its channel still owns runs on silently.
+    struct Case {
+        const char* name;
+        uint8_t released;
+        float level;
+        bool playingAfterRamp;
+    };
+    const Case cases[] = {
+        {"left behind, ramping out", 1, 100, false},
+        {"left behind, already silent", 1, 0, false},
+        {"owned, ramping to silence", 0, 100, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetVoices();
+        TestSample s(Ramp(16, 10), 2, 0, 16);
+        MixVoice& v = Play(0, s, 0, kOne, 0, 0);
+        v.leftLevel = v.rightLevel = c.level;
+        v.rampLeftTarget = v.rampRightTarget = -1;  // a ramp is due
+        v.released = c.released;
+        std::vector<float> out = Mix(RampFrames());
+        float heard = 0;
+        for (float x : out) heard += std::fabs(x);
+        EXPECT_EQ(heard > 0, c.level > 0);  // the ramp out is heard
+        Mix(8);
+        EXPECT_EQ(v.sample != nullptr, c.playingAfterRamp);
+    }
+}
+
 TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
     std::vector<int16_t> values(3000);
     uint32_t noise = 99;

@@ -186,25 +186,38 @@ TEST(Player, NewNotesAlternateVoiceSlots) {
     EXPECT_EQ(gVoices[1].volume, 0);
     EXPECT_EQ(gVoices[1].leftTarget, 0);
     EXPECT_EQ(gVoices[1].rightTarget, 0);
+    // Only the note left behind may stop once silent.
+    EXPECT_TRUE(gVoices[1].released);
+    EXPECT_FALSE(gVoices[33].released);
 
     PlayerTick(song.get());
     EXPECT_EQ(gChannels[1].voice, &gVoices[1]);
     EXPECT_EQ(gVoices[1].index, 1u);
+    EXPECT_FALSE(gVoices[1].released);
+    EXPECT_TRUE(gVoices[33].released);
 }
 
 TEST(Player, VoiceVolumeAndPanning) {
+    // Full scale is 127; side volumes split it by pan / 255, in proportion
+    // down to the smallest volume.
     struct Case {
         const char* name;
         int32_t volume, envelope, fadeout, global, panning, panEnvelope;
-        int32_t voiceVolume, pan, left, right;
+        float voiceVolume;
+        int32_t pan;
+        float left, right;
     };
     const Case cases[] = {
-        {"full", 64, 64, 65536, 64, 128, 32, 127, 128, 63, 63},
-        {"half volume", 32, 64, 65536, 64, 128, 32, 63, 128, 31, 31},
-        {"global 16, hard right", 64, 64, 65536, 16, 255, 32, 31, 255, 0, 31},
-        {"fadeout half, hard left", 64, 64, 32768, 64, 0, 32, 63, 0, 63, 0},
-        {"pan envelope full right", 64, 64, 65536, 64, 128, 64, 127, 255, 0, 127},
-        {"pan envelope left from 64", 64, 64, 65536, 64, 64, 0, 127, 0, 127, 0},
+        {"full", 64, 64, 65536, 64, 128, 32, 127.0f, 128, 63.251f, 63.749f},
+        {"half volume", 32, 64, 65536, 64, 128, 32, 63.5f, 128, 31.6255f, 31.8745f},
+        {"global 16, hard right", 64, 64, 65536, 16, 255, 32, 31.75f, 255, 0.0f, 31.75f},
+        {"fadeout half, hard left", 64, 64, 32768, 64, 0, 32, 63.5f, 0, 63.5f, 0.0f},
+        {"pan envelope full right", 64, 64, 65536, 64, 128, 64, 127.0f, 255, 0.0f, 127.0f},
+        {"pan envelope left from 64", 64, 64, 65536, 64, 64, 0, 127.0f, 0, 127.0f, 0.0f},
+        {"volume 1 at centre sounds", 1, 64, 65536, 64, 128, 32, 1.984375f, 128, 0.98829f, 0.99608f},
+        {"volume 2 is twice volume 1", 2, 64, 65536, 64, 128, 32, 3.96875f, 128, 1.97659f, 1.99216f},
+        {"volume 1, envelope 1, global 1", 1, 1, 65536, 1, 128, 32, 127.0f / 262144, 128, 0.00024130f, 0.00024318f},
+        {"the last step of a fadeout", 64, 64, 1, 64, 128, 32, 127.0f / 65536, 128, 0.00096513f, 0.00097273f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -220,10 +233,10 @@ TEST(Player, VoiceVolumeAndPanning) {
         ch.panningEnvelope.level = c.panEnvelope;
         ch.updateFlags = kUpdateVolume | kUpdatePanning;
         UpdateVoice(&ch, &gEmptySample, &song);
-        EXPECT_EQ(gVoices[7].volume, c.voiceVolume);
+        EXPECT_NEAR(gVoices[7].volume, c.voiceVolume, c.voiceVolume * 1e-4);
         EXPECT_EQ(gVoices[7].pan, c.pan);
-        EXPECT_EQ(gVoices[7].leftTarget, c.left);
-        EXPECT_EQ(gVoices[7].rightTarget, c.right);
+        EXPECT_NEAR(gVoices[7].leftTarget, c.left, c.voiceVolume * 1e-4);
+        EXPECT_NEAR(gVoices[7].rightTarget, c.right, c.voiceVolume * 1e-4);
     }
 }
 
@@ -313,6 +326,118 @@ TEST(Player, KeyOffWithInstrumentStillKeysOff) {
     EXPECT_EQ(gChannels[0].volume, 64);  // instrument reset
     EXPECT_EQ(gChannels[0].keyOff, 1);
     EXPECT_EQ(gChannels[0].volumeEnvelope.level, 0);
+}
+
+TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
+    // Note on row 0, key-off on row 3 (tick 6), speed 2.
+    struct Case {
+        const char* name;
+        std::vector<EnvelopePoint> points;
+        uint8_t type, sustain;
+        uint16_t fadeout;
+        std::vector<int32_t> levels;
+        int32_t lastFadeout;
+    };
+    const Case cases[] = {
+        {"one point holds through the key-off, fadeout 0", {{0, 32}}, 1, 0, 0, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32}, 65536},
+        {"one point, the key-off fades out", {{0, 32}}, 1, 0, 8192, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32}, 65536 - 4 * 16384},
+        {"one point at a later tick gives its value at once", {{5, 48}}, 1, 0, 0, {48, 48, 48, 48, 48, 48, 48, 48, 48, 48}, 65536},
+        {"one point with sustain", {{0, 20}}, 3, 0, 0, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, 65536},
+        // Points 1 and 2 share tick 2; the sustain on point 2 is reached and
+        // the key-off releases it.
+        {"points on one tick reach the sustain and release", {{0, 64}, {2, 32}, {2, 48}, {6, 0}}, 3, 2, 0,
+         {64, 48, 48, 48, 48, 48, 48, 36, 24, 12}, 65536},
+        {"points on one tick reach the end", {{0, 64}, {2, 32}, {2, 16}, {2, 8}}, 1, 0, 0,
+         {64, 48, 8, 8, 8, 8, 8, 8, 8, 8}, 65536},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BuilderEnvelope env;
+        env.points = c.points;
+        env.type = c.type;
+        env.sustain = c.sustain;
+        std::vector<int32_t> fades;
+        EXPECT_EQ(EnvelopeLevels(env, 3, static_cast<int>(c.levels.size()), c.fadeout, &fades), c.levels);
+        ASSERT_FALSE(fades.empty());
+        EXPECT_EQ(fades.back(), c.lastFadeout);
+    }
+}
+
+TEST(Player, OnePointEnvelopeScalesTheVoice) {
+    // (0, 32) gives half the voice volume of the same note without an envelope.
+    struct Case {
+        std::vector<EnvelopePoint> points;
+        float volume;
+    };
+    const Case cases[] = {{{}, 127.0f}, {{{0, 32}}, 63.5f}, {{{0, 64}}, 127.0f}, {{{0, 0}}, 0.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points.size());
+        XmBuilder xm(1);
+        xm.AddPattern(2);
+        BuilderInstrument inst;
+        inst.samples = {LoopedSample()};
+        inst.volumeEnvelope.points = c.points;
+        inst.volumeEnvelope.type = c.points.empty() ? 0 : 1;
+        xm.instruments.push_back(inst);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        PlayerTick(song.get());
+        EXPECT_FLOAT_EQ(gChannels[0].voice->volume, c.volume);
+    }
+}
+
+TEST(Player, NotesOutsideTheRangeDoNotPlay) {
+    struct Case {
+        const char* name;
+        uint8_t note;
+        int8_t relativeNote;
+        bool plays;
+    };
+    const Case cases[] = {
+        {"C-0 on relative note -1 would wrap", 1, -1, false},
+        {"C-0 on relative note 0 is the lowest", 1, 0, true},
+        {"B-7 on +24 is the highest", 96, 24, true},
+        {"B-7 on +25 is past the top", 96, 25, false},
+        {"C-1 on -96 would wrap", 13, -96, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(1);
+        xm.AddPattern(2);
+        BuilderSample s = LoopedSample();
+        s.relativeNote = c.relativeNote;
+        xm.AddInstrument(s);
+        xm.Cell(0, 0, 0) = MakeCell(c.note, 1);
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        PlayerTick(song.get());
+        EXPECT_EQ(gChannels[0].voice->sample != nullptr, c.plays);
+        if (c.plays) {
+            EXPECT_LE(gChannels[0].voice->stepInteger, kMaxStepFrames);
+        }
+    }
+}
+
+TEST(Player, StepIsCapped) {
+    struct Case {
+        int32_t frequency;
+        uint32_t stepInteger, stepFraction;
+    };
+    const Case cases[] = {
+        {22000, 0, 0x80000000u},
+        {44000 * 255 - 44000 / 2, 254, 0x80000000u},
+        {44000 * 255, 255, 0},
+        {2147483647, 255, 0},
+    };
+    SetMixRate(44000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frequency);
+        MixVoice v{};
+        SetVoiceStep(&v, c.frequency);
+        EXPECT_EQ(v.stepInteger, c.stepInteger);
+        EXPECT_EQ(v.stepFraction, c.stepFraction);
+    }
 }
 
 TEST(Player, AutoVibrato) {

@@ -252,7 +252,7 @@ TEST(XmLoader, InstrumentFields) {
     inst.volumeEnvelope.points = {{0, 64}, {10, 32}, {20, 0}};
     inst.volumeEnvelope.type = 3;
     inst.volumeEnvelope.sustain = 1;
-    inst.panningEnvelope.points = {{0, 32}};  // one point: switched off
+    inst.panningEnvelope.points = {{0, 32}};  // one point: stays on
     inst.panningEnvelope.type = 1;
     xm.instruments.push_back(inst);
     BuilderInstrument none;  // no samples
@@ -273,7 +273,8 @@ TEST(XmLoader, InstrumentFields) {
     EXPECT_EQ(a.volumeEnvelope[1].tick, 10);
     EXPECT_EQ(a.volumeEnvelope[1].value, 32);
     EXPECT_EQ(a.volumeType, 3);
-    EXPECT_EQ(a.panningType, 0);
+    EXPECT_EQ(a.panningType, 1);
+    EXPECT_EQ(a.panningPointCount, 1);
     EXPECT_EQ(song->instruments[1].sampleCount, 0u);
     EXPECT_EQ(song->instruments[1].samples[0], &gEmptySample);
     // The instrument after the sample-less one is found at the right place.
@@ -422,3 +423,64 @@ TEST(XmLoader, TruncatedPatternDataLoadsAsEmptyCells) {
 }
 
 }  // namespace
+
+TEST(XmLoader, PatternHeaderLengthFromTheFile) {
+    // Longer headers are padding before the data; two patterns, so that the
+    // second is found behind the first's padding too.
+    for (uint32_t headerLength : {9u, 10u, 13u, 64u}) {
+        SCOPED_TRACE(headerLength);
+        XmBuilder xm(2);
+        xm.orders = {0, 1};
+        xm.AddPattern(4);
+        xm.AddPattern(2);
+        xm.patterns[0].headerLength = headerLength;
+        xm.patterns[1].headerLength = headerLength;
+        xm.Cell(0, 0, 0) = MakeCell(49, 1, 0x40, 0x0C, 0x20);
+        xm.Cell(0, 3, 1) = MakeCell(50, 1);
+        xm.Cell(1, 1, 0) = MakeCell(0xFF);
+        xm.AddInstrument(Sample8({1, 2, 3}));
+        SongPtr song = Load(xm);
+        ASSERT_TRUE(song);
+        EXPECT_EQ(song->patterns[0].rows, 4u);
+        EXPECT_EQ(song->patterns[0].cells[0].note, 49);
+        EXPECT_EQ(song->patterns[0].cells[0].parameter, 0x20);
+        EXPECT_EQ(song->patterns[0].cells[7].note, 50);
+        EXPECT_EQ(song->patterns[1].rows, 2u);
+        EXPECT_EQ(song->patterns[1].cells[2].note, 0xFF);
+        // The instrument behind the patterns is found too.
+        ASSERT_EQ(song->instruments[0].samples[0]->length, 3u);
+        EXPECT_EQ(song->instruments[0].samples[0]->data[2], 3 * 256);
+    }
+}
+
+TEST(XmLoader, EnvelopesStayOnDownToOnePoint) {
+    struct Case {
+        std::vector<EnvelopePoint> points;
+        uint8_t type;
+        uint8_t expectedType;
+        uint8_t expectedCount;
+    };
+    const Case cases[] = {
+        {{}, 1, 0, 0},
+        {{{0, 32}}, 1, 1, 1},
+        {{{0, 32}}, 3, 3, 1},  // sustain on the one point
+        {{{0, 64}, {10, 0}}, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.points.size());
+        XmBuilder xm;
+        xm.AddPattern(1);
+        BuilderInstrument inst;
+        inst.samples = {Sample8({1, 2})};
+        inst.volumeEnvelope.points = c.points;
+        inst.volumeEnvelope.type = c.type;
+        inst.panningEnvelope.points = c.points;
+        inst.panningEnvelope.type = c.type;
+        xm.instruments.push_back(inst);
+        SongPtr song = Load(xm);
+        ASSERT_TRUE(song);
+        EXPECT_EQ(song->instruments[0].volumeType, c.expectedType);
+        EXPECT_EQ(song->instruments[0].volumePointCount, c.expectedCount);
+        EXPECT_EQ(song->instruments[0].panningType, c.expectedType);
+    }
+}

@@ -2,6 +2,8 @@
 // and libopenmpt on the same songs, and the mixer's cost per voice-frame.
 //
 //   mixer_bench [--runs N] [SONG.xm ...]
+//   mixer_bench --crafted        the crafted worst cases: mixing factor
+//   mixer_bench --write DIR      writes the crafted songs as DIR/NAME.xm
 //
 // Without songs it composes synthetic ones of 4, 8, 12 and 16 channels.
 // Every engine renders the same number of frames (the song's length as
@@ -18,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/mixer/crafted_songs.h"
 #include "harness/synth_song.h"
 #include "platform/platform.h"
 // The mixer's own header and the output's: the mixer alone is timed on
@@ -153,12 +156,75 @@ double mixerNsPerVoiceFrame(int voices) {
     return used * 1e9 / (static_cast<double>(blocks) * 880 * voices);
 }
 
+double wallSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+}
+
+// The crafted worst cases through the program's path: song seconds mixed per
+// CPU second, and the slowest 20 ms block.
+int runCrafted() {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);  // each case as it finishes
+    std::printf("crafted worst cases: mixing factor = song seconds per CPU second (real time needs > 1)\n");
+    std::printf("%-20s %8s %10s %10s %14s %14s\n", "song", "seconds", "cpu s", "factor", "mean block ms",
+                "worst block ms");
+    for (const crafted::CraftedSong& c : crafted::WorstCases()) {
+        std::vector<uint8_t> blob = c.xm.Blob();
+        XmSong* song = LoadSong(blob.data());
+        if (!song) {
+            std::printf("%-20s cannot be loaded\n", c.name.c_str());
+            continue;
+        }
+        const uint64_t blocks = static_cast<uint64_t>(c.seconds * kRate) / OutputBlockFrames();
+        double worst = 0;
+        const double start = cpuSeconds();
+        StartSong(song);  // fills the first ring of blocks
+        for (uint64_t b = OutputBlockCount(); b < blocks; b++) {
+            const double t0 = wallSeconds();
+            FillBlock();
+            worst = std::max(worst, wallSeconds() - t0);
+        }
+        StopSong(song);
+        const double used = cpuSeconds() - start;
+        const double mixed = static_cast<double>(std::max<uint64_t>(blocks, OutputBlockCount())) *
+                             OutputBlockFrames() / kRate;
+        // The worst block is timed past the first ring only (StartSong fills
+        // that in one call).
+        const double mean = used * 1e3 / (mixed * kRate / OutputBlockFrames());
+        std::printf("%-20s %8.2f %10.3f %9.3gx %14.3f %14.3f\n", c.name.c_str(), mixed, used, mixed / used, mean,
+                    worst * 1e3);
+        FreeSong(song);
+    }
+    return 0;
+}
+
+int writeCrafted(const char* dir) {
+    std::vector<crafted::CraftedSong> all = crafted::WorstCases();
+    for (crafted::CraftedSong& c : crafted::BehaviourSongs()) all.push_back(c);
+    for (const crafted::CraftedSong& c : all) {
+        const std::string path = std::string(dir) + "/" + c.name + ".xm";
+        if (!c.xm.WriteFile(path)) {
+            std::fprintf(stderr, "mixer_bench: cannot write %s\n", path.c_str());
+            return 1;
+        }
+        std::printf("%s: %s\n", path.c_str(), c.purpose.c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = 5;
+    bool craftedOnly = false;
     std::vector<BenchSong> songs;
     for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) return writeCrafted(argv[i + 1]);
+        if (std::strcmp(argv[i], "--crafted") == 0) {
+            craftedOnly = true;
+            continue;
+        }
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
             continue;
@@ -192,6 +258,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     SetOutputThreadEnabled(false);
+    if (craftedOnly) {
+        const int status = runCrafted();
+        CloseOutput();
+        return status;
+    }
 
     std::printf("real-time factor = song seconds per CPU second, median of %d runs\n", runs);
     std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",

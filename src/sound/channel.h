@@ -10,6 +10,14 @@
 
 struct MixVoice;
 
+// The period range that slides keep to: from above any note's period
+// (C-0 with the lowest finetune in either table) down to the floor that
+// portamento up has always had.
+constexpr int32_t kMinSlidePeriod = 56;
+constexpr int32_t kMaxSlidePeriod = 32000;
+// Real notes (after the sample's relative note) that play: C-0..B-9.
+constexpr int32_t kHighestRealNote = 119;
+
 struct EnvelopeState {
     int32_t tick;
     int32_t point;
@@ -24,7 +32,7 @@ enum UpdateFlag : uint8_t {
     kUpdateVolume = 1 << 1,
     kUpdatePanning = 1 << 2,
     kUpdateTrigger = 1 << 3,
-    kUpdateRewind = 1 << 5,
+    kUpdateStop = 1 << 5,  // with a trigger: the note ends at once
 };
 
 struct ChannelState {

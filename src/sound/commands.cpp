@@ -13,8 +13,6 @@ constexpr uint8_t kFrequencyVolumePanningTrigger = kUpdateFrequency | kUpdateVol
 
 int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-// Slides keep their own bound only: a volume set above 64 by Cxx may still
-// slide down from there.
 void SlideUp(int32_t* value, int32_t amount, int32_t top) {
     *value += amount;
     if (*value > top) *value = top;
@@ -53,6 +51,19 @@ void PanBy(ChannelState* ch, int32_t amount) {
 void VolumeSlide(ChannelState* ch, uint8_t memory) {
     NibbleSlide(&ch->volume, memory, 64);
     ch->updateFlags |= kUpdateVolume;
+}
+
+// Period slides, bounded both ways: up (higher pitch) stops at the
+// lowest period, down at the highest, so that no slide reaches a pitch the
+// mixer cannot keep up with nor overflows the period.
+void PeriodUp(ChannelState* ch, int32_t amount) {
+    ch->period -= amount;
+    if (ch->period < kMinSlidePeriod) ch->period = kMinSlidePeriod;
+}
+
+void PeriodDown(ChannelState* ch, int32_t amount) {
+    ch->period += amount;
+    if (ch->period > kMaxSlidePeriod) ch->period = kMaxSlidePeriod;
 }
 
 void TonePortamento(ChannelState* ch) {
@@ -137,7 +148,11 @@ void SetEnvelopePosition(ChannelState* ch, const XmInstrument* inst, int32_t p) 
         env.tick = p;
         env.slope = EnvelopeSlope(points[i], points[i + 1]);
         env.point = i + 1;
-        env.value = points[i].value * 65536 + (p - points[i].tick) * env.slope;
+        // Before the first point the line runs on backwards: keep it in range.
+        int64_t value = static_cast<int64_t>(points[i].value) * 65536 + static_cast<int64_t>(p - points[i].tick) * env.slope;
+        if (value < 0) value = 0;
+        if (value > 64 * 65536) value = 64 * 65536;
+        env.value = static_cast<int32_t>(value);
         env.level = env.value >> 16;
     } else {
         env.done = 1;
@@ -173,11 +188,11 @@ void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowCont
     switch (sub) {
         case 0x1:
             if (x) ch->finePortaUpMemory = x;
-            ch->period -= 4 * ch->finePortaUpMemory;
+            PeriodUp(ch, 4 * ch->finePortaUpMemory);
             break;
         case 0x2:
             if (x) ch->finePortaDownMemory = x;
-            ch->period += 4 * ch->finePortaDownMemory;
+            PeriodDown(ch, 4 * ch->finePortaDownMemory);
             break;
         case 0x4:
             ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0xF0) | x);
@@ -214,6 +229,13 @@ void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowCont
             if (x) ch->fineVolumeSlideMemory = x;
             VolumeDown(ch, ch->fineVolumeSlideMemory);
             break;
+        case 0xC:
+            // EC0 cuts at once; later ticks are the tick form's.
+            if (x == 0) {
+                ch->volume = 0;
+                ch->updateFlags |= kUpdateVolume;
+            }
+            break;
         case 0xD:
             // Note delay: the tick form starts the note later.
             ch->period = context->savedPeriod;
@@ -225,7 +247,7 @@ void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowCont
             song->patternDelayTicks = song->speed * x;
             break;
         default:
-            break;  // E9 and EC act on later ticks
+            break;  // E9 acts on later ticks
     }
 }
 
@@ -242,11 +264,19 @@ void ExtendedTick(XmSong* song, ChannelState* ch, const NoteCell& cell, uint8_t 
             break;
         case 0xD:
             if (song->tick == x) {
-                InstrumentReset(ch, context->sample);
-                ch->period = ch->targetPeriod;
-                ch->updateFlags |= kUpdateFrequency;
+                // What the cell holds happens now: a key-off only keys off;
+                // a note, or a cell with neither, (re)triggers, from the
+                // instrument's defaults only when the cell names one.
+                if (cell.note == 0xFF) {
+                    ch->keyOff = 1;
+                    if (!(context->instrument->volumeType & 1)) ch->volumeEnvelope.level = 0;
+                    ch->updateFlags |= kUpdateVolume;
+                } else {
+                    if (cell.instrument) InstrumentReset(ch, context->sample);
+                    ch->period = ch->targetPeriod;
+                    ch->updateFlags |= kUpdateFrequency | kUpdateVolume | kUpdateTrigger;
+                }
                 if (cell.volume) VolumeColumnRow(ch, cell.volume);
-                ch->updateFlags |= kUpdateTrigger;
             } else {
                 ch->updateFlags &= static_cast<uint8_t>(~kFrequencyVolumePanningTrigger);
             }
@@ -370,13 +400,15 @@ void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext*
             break;
         case 0x9: {
             if (p) ch->sampleOffsetMemory = p;
+            // Only the row's own note starts at the offset; one at or past
+            // the end of the sample's data ends the note instead.
+            if (!(ch->updateFlags & kUpdateTrigger)) break;
             uint32_t offset = ch->sampleOffsetMemory * 256;
             const XmSample* sample = context->sample;
             if (offset < static_cast<uint64_t>(sample->loopStart) + sample->loopLength) {
                 if (ch->voice) ch->voice->startOffset = offset;
             } else {
-                ch->updateFlags &= static_cast<uint8_t>(~kUpdateTrigger);
-                ch->updateFlags |= kUpdateRewind;
+                ch->updateFlags |= kUpdateStop;
             }
             break;
         }
@@ -389,7 +421,7 @@ void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext*
             context->jumped = true;
             break;
         case 0xC:
-            ch->volume = p;
+            ch->volume = p > 64 ? 64 : p;
             ch->updateFlags |= kUpdateVolume;
             break;
         case 0xD:
@@ -432,16 +464,21 @@ void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext*
             if (p) {
                 ch->tremorOn = static_cast<uint8_t>(hi + 1);
                 ch->tremorOff = static_cast<uint8_t>(lo + 1);
+            } else if (ch->tremorOn == 0) {
+                // T00 with nothing remembered: one tick on, one off, as T00
+                // after any earlier tremor would be at the least.
+                ch->tremorOn = 1;
+                ch->tremorOff = 1;
             }
             TremorStep(ch);
             break;
         case 0x21:
             if (hi == 1) {
                 if (lo) ch->extraFinePortaUpMemory = lo;
-                ch->period -= ch->extraFinePortaUpMemory;
+                PeriodUp(ch, ch->extraFinePortaUpMemory);
             } else if (hi == 2) {
                 if (lo) ch->extraFinePortaDownMemory = lo;
-                ch->period += ch->extraFinePortaDownMemory;
+                PeriodDown(ch, ch->extraFinePortaDownMemory);
             }
             break;
         default:
@@ -469,13 +506,12 @@ void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext
         }
         case 0x1:
             ch->periodDelta = 0;
-            ch->period -= 4 * ch->portaUpMemory;
-            if (ch->period < 56) ch->period = 56;
+            PeriodUp(ch, 4 * ch->portaUpMemory);
             ch->updateFlags |= kUpdateFrequency;
             break;
         case 0x2:
             ch->periodDelta = 0;
-            ch->period += 4 * ch->portaDownMemory;
+            PeriodDown(ch, 4 * ch->portaDownMemory);
             ch->updateFlags |= kUpdateFrequency;
             break;
         case 0x3:

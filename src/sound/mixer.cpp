@@ -163,19 +163,25 @@ void updateRamp(MixVoice& v, float invRampFrames) {
     if (v.rampFramesLeft != 0 && v.leftTarget == v.rampLeftTarget && v.rightTarget == v.rampRightTarget) return;
     v.rampLeftTarget = v.leftTarget;
     v.rampRightTarget = v.rightTarget;
-    const int32_t left = v.leftLevel >> 8;
-    const int32_t right = v.rightLevel >> 8;
-    if (v.leftTarget == left && v.rightTarget == right) {
+    if (v.leftTarget == v.leftLevel && v.rightTarget == v.rightLevel) {
         // Nothing to ramp: play at the targets from here on.
         v.rampFramesLeft = 0;
         v.leftRampStep = v.rightRampStep = 0.0f;
-        v.leftLevel = v.leftTarget * 256;
-        v.rightLevel = v.rightTarget * 256;
         return;
     }
-    v.leftRampStep = static_cast<float>(v.leftTarget - left) * kInv255 * invRampFrames;
-    v.rightRampStep = static_cast<float>(v.rightTarget - right) * kInv255 * invRampFrames;
+    v.leftRampStep = (v.leftTarget - v.leftLevel) * kInv255 * invRampFrames;
+    v.rightRampStep = (v.rightTarget - v.rightLevel) * kInv255 * invRampFrames;
     v.rampFramesLeft = RampFrames();
+}
+
+// Brings an overshoot past a ping-pong turn within two loop lengths: the
+// run repeats every two lengths, and at the highest steps on a tiny loop
+// mirroring the whole way would cost one turn per loop length.
+inline int64_t foldPingPong(int64_t pos, int64_t startFP, int64_t endFP, bool backward) {
+    const int64_t period = 2 * (endFP - startFP);
+    if (!backward && pos - endFP >= period) return endFP + (pos - endFP) % period;
+    if (backward && startFP - pos >= period) return startFP - (startFP - pos) % period;
+    return pos;
 }
 
 void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
@@ -225,24 +231,28 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
         const int64_t delta = backward ? -static_cast<int64_t>(step) : static_cast<int64_t>(step);
         if (n > 0) {
             if (ramping) {
-                float l = static_cast<float>(v.leftLevel) * (kInv255 / 256.0f);
-                float r = static_cast<float>(v.rightLevel) * (kInv255 / 256.0f);
+                float l = v.leftLevel * kInv255;
+                float r = v.rightLevel * kInv255;
                 pos = mixRamp(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
-                // 5. Levels back to 24.8; snap at the end of the ramp.
-                v.leftLevel = static_cast<int32_t>(std::lround(l * 255.0f * 256.0f));
-                v.rightLevel = static_cast<int32_t>(std::lround(r * 255.0f * 256.0f));
+                // 5. Levels back in target units; snap at the end of the ramp.
+                v.leftLevel = l * 255.0f;
+                v.rightLevel = r * 255.0f;
                 v.rampFramesLeft -= n;
                 if (v.rampFramesLeft == 0) {
                     v.leftRampStep = v.rightRampStep = 0.0f;
-                    v.leftLevel = v.leftTarget * 256;
-                    v.rightLevel = v.rightTarget * 256;
+                    v.leftLevel = v.leftTarget;
+                    v.rightLevel = v.rightTarget;
                 }
             } else if (v.leftTarget == 0 && v.rightTarget == 0) {
-                // Silent (a note ramped out in its old slot): only move on.
+                // Silent: a voice that a new note left behind is done;
+                // one of its channel may still be turned up again.
+                if (v.released) {
+                    v.sample = nullptr;
+                    return;
+                }
                 pos += delta * n;
             } else {
-                pos = mixConstantBest(s->data, pos, delta, out, n, static_cast<float>(v.leftTarget) * kInv255,
-                                      static_cast<float>(v.rightTarget) * kInv255);
+                pos = mixConstantBest(s->data, pos, delta, out, n, v.leftTarget * kInv255, v.rightTarget * kInv255);
             }
             out += 2 * n;
             remaining -= n;
@@ -254,6 +264,7 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
                 const int64_t length = endFP - startFP;
                 pos = startFP + (pos - endFP) % length;
             } else if (pingPong) {
+                pos = foldPingPong(pos, startFP, endFP, backward);
                 // Mirror until inside; the 2^-32 keeps the turn point itself
                 // out of the new run. A turn at the start never goes below
                 // it (with a loop starting at 0 it would read frame -1).

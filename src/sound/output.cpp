@@ -215,7 +215,8 @@ void OutputCatchUp() {
     // 64-bit byte count: no wrap in any run we care about.
     const uint64_t frame = platform::AudioPosition(gDevice) / kBytesPerFrame;
     const int32_t playBlock = static_cast<int32_t>((frame % gTotalFrames) / gBlockFrames);
-    while (gFillIndex.load(std::memory_order_relaxed) != playBlock) {
+    // Stopping waits for one block's mixing at most, however far behind.
+    while (gFillIndex.load(std::memory_order_relaxed) != playBlock && !gStopRequest.load(std::memory_order_relaxed)) {
         gMixing.store(true, std::memory_order_release);
         // The index leaves the block before FillBlock rewrites its record
         // with music one ring (2 s) later; readers never see that jump.

@@ -47,31 +47,39 @@ void LookUp(const XmSong* song, const ChannelState& channel, XmInstrument** inst
 
 void StepEnvelope(EnvelopeState* env, const EnvelopePoint* points, int32_t count, int32_t sustain, int32_t loopStart,
                   int32_t loopEnd, uint8_t type, uint8_t keyOff, uint8_t flag, uint8_t* updateFlags) {
-    if (env->point < count) {
-        if (env->tick == points[env->point].tick) {
-            if ((type & 4) && env->point == loopEnd) {
-                env->point = loopStart;
-                env->tick = points[loopStart].tick;
-            }
-            int32_t y = points[env->point].value;
-            if (env->point == count - 1) {
-                env->level = y;
-                env->done = 1;
-                *updateFlags |= flag;
-                return;
-            }
-            if ((type & 2) && env->point == sustain && !keyOff) {
-                env->level = y;  // held: the tick does not advance
-                *updateFlags |= flag;
-                return;
-            }
-            env->slope = EnvelopeSlope(points[env->point], points[env->point + 1]);
-            env->value = y * 65536;
-            env->point += 1;
-        } else {
-            env->value += env->slope;
-        }
+    if (count == 1) {
+        // One point: its value holds from the first tick on.
+        env->level = points[0].value;
+        env->done = 1;
+        *updateFlags |= flag;
+        return;
     }
+    // Points that share a tick are passed in the same tick; the bound
+    // ends a loop whose points all share one tick.
+    bool matched = false;
+    for (int32_t pass = 0; pass <= count && env->point < count && env->tick == points[env->point].tick; pass++) {
+        matched = true;
+        if ((type & 4) && env->point == loopEnd) {
+            env->point = loopStart;
+            env->tick = points[loopStart].tick;
+        }
+        int32_t y = points[env->point].value;
+        if (env->point == count - 1) {
+            env->level = y;
+            env->done = 1;
+            *updateFlags |= flag;
+            return;
+        }
+        if ((type & 2) && env->point == sustain && !keyOff) {
+            env->level = y;  // held: the tick does not advance
+            *updateFlags |= flag;
+            return;
+        }
+        env->slope = EnvelopeSlope(points[env->point], points[env->point + 1]);
+        env->value = y * 65536;
+        env->point += 1;
+    }
+    if (!matched && env->point < count) env->value += env->slope;
     env->level = env->value >> 16;
     env->tick += 1;
     *updateFlags |= flag;
@@ -128,9 +136,13 @@ void AutoVibrato(ChannelState* ch, const XmInstrument* inst) {
 }
 
 void SetSideVolumes(MixVoice* voice) {
-    voice->leftTarget = voice->volume * (255 - voice->pan) / 255;
-    voice->rightTarget = voice->volume * voice->pan / 255;
+    voice->leftTarget = voice->volume * static_cast<float>(255 - voice->pan) * (1.0f / 255.0f);
+    voice->rightTarget = voice->volume * static_cast<float>(voice->pan) * (1.0f / 255.0f);
 }
+
+// A note delay (EDx, x > 0) holds back what the cell does to the note
+// until its tick.
+bool DelaysNote(const NoteCell& cell) { return cell.effect == 0xE && (cell.parameter >> 4) == 0xD && (cell.parameter & 15); }
 
 }  // namespace
 
@@ -182,8 +194,12 @@ void ProcessRow(XmSong* song) {
         ch->lastEffect = cell.effect;
         ch->volumeDelta = 0;
         ch->updateFlags = 0;
+        // A real note outside the table's range does not play: it would
+        // wrap to a pitch far above anything audible.
+        const int32_t realNote = sample->relativeNote + cell.note - 1;
+        if (hasNote && (realNote < 0 || realNote > kHighestRealNote)) hasNote = false;
         if (hasNote) {
-            ch->realNote = static_cast<uint8_t>(sample->relativeNote + cell.note - 1);
+            ch->realNote = static_cast<uint8_t>(realNote);
             if (song->flags & 1) {
                 ch->targetPeriod = 7680 - 64 * ch->realNote - sample->finetune / 2;
             } else {
@@ -194,9 +210,10 @@ void ProcessRow(XmSong* song) {
         }
         ch->periodDelta = 0;
         ch->updateFlags |= kUpdateFrequency | kUpdateVolume;
-        if (cell.instrument) InstrumentReset(ch, sample);
+        const bool delayed = DelaysNote(cell);
+        if (cell.instrument && !delayed) InstrumentReset(ch, sample);
         if (cell.volume) VolumeColumnRow(ch, cell.volume);
-        if (cell.note == 0xFF || cell.effect == 0x14) ch->keyOff = 1;
+        if ((cell.note == 0xFF && !delayed) || cell.effect == 0x14) ch->keyOff = 1;
         StepEnvelopes(ch, inst);
         if (!(inst->volumeType & 1) && ch->keyOff) ch->volumeEnvelope.level = 0;  // no envelope: key-off cuts
         Fadeout(ch, inst);
@@ -278,11 +295,12 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
             voice->volumeCopy = 0;
             voice->leftTarget = 0;
             voice->rightTarget = 0;
+            voice->released = 1;
             voice = &gVoices[partner];
+            voice->released = 0;
             ch->voice = voice;
         }
         voice->sample = sample;
-        if (voice->startOffset >= static_cast<uint64_t>(sample->loopStart) + sample->loopLength) voice->startOffset = 0;
         voice->position = voice->startOffset;
         voice->positionFraction = 0;
         voice->direction = 1;
@@ -290,12 +308,15 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
         voice->leftLevel = 0;
         voice->rightLevel = 0;
         voice->rampFramesLeft = 0;
+        // A sample offset at or past the end ends the note there.
+        if (flags & kUpdateStop) voice->sample = nullptr;
     }
     if (flags & kUpdateVolume) {
+        // 64 x 64 x 65536 x 64 (2^34) is full scale, 127.
         float v = static_cast<float>(ch->volume + ch->volumeDelta) * static_cast<float>(ch->volumeEnvelope.level) *
                   static_cast<float>(ch->fadeoutLevel) * static_cast<float>(song->globalVolume) *
-                  (255.0f / 34359738368.0f);
-        voice->volume = static_cast<int32_t>(v);
+                  (127.0f / 17179869184.0f);
+        voice->volume = v;
         voice->volumeCopy = voice->volume;
         SetSideVolumes(voice);
     }
@@ -323,10 +344,5 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
         if (freq > 2147483647.0) freq = 2147483647.0;
         voice->frequency = static_cast<int32_t>(freq);
         SetVoiceStep(voice, voice->frequency);
-    }
-    if (flags & kUpdateRewind) {
-        voice->position = 0;
-        voice->positionFraction = 0;
-        voice->startOffset = 0;
     }
 }

@@ -30,6 +30,11 @@ void ResetVoices() {
 
 void SetVoiceStep(MixVoice* voice, int32_t frequency) {
     uint32_t f = static_cast<uint32_t>(frequency < 100 ? 100 : frequency);
+    if (static_cast<uint64_t>(f) >= static_cast<uint64_t>(kMaxStepFrames) * gRate) {
+        voice->stepInteger = kMaxStepFrames;
+        voice->stepFraction = 0;
+        return;
+    }
     voice->stepInteger = f / gRate;
     voice->stepFraction = static_cast<uint32_t>((static_cast<uint64_t>(f % gRate) << 32) / gRate);
 }

@@ -11,24 +11,29 @@ constexpr int kMixedVoiceSlots = 64;
 
 struct MixVoice {
     uint32_t index;
-    int32_t volumeCopy;
+    float volumeCopy;
     int32_t frequency;
     int32_t panCopy;
-    int32_t volume;       // 0..127
+    // Volumes in float so that the quietest channel volume still sounds in
+    // proportion: 127 is full scale.
+    float volume;         // 0..127
     int32_t pan;          // 0..255
     uint32_t startOffset; // frame to start at on the next trigger
     XmSample* sample;     // null when idle
-    int32_t leftTarget;   // volume x (255 - pan) / 255
-    int32_t rightTarget;  // volume x pan / 255
+    float leftTarget;     // volume x (255 - pan) / 255
+    float rightTarget;    // volume x pan / 255
     uint32_t position;
     uint32_t positionFraction;  // units of 2^-32 frame
     uint32_t stepFraction;
     uint32_t stepInteger;
     int32_t direction;    // 1 forward, 2 backward
-    int32_t rampLeftTarget, rampRightTarget;
-    int32_t leftLevel, rightLevel;  // 24.8
+    float rampLeftTarget, rampRightTarget;
+    float leftLevel, rightLevel;        // where the ramp stands, as the targets
     float leftRampStep, rightRampStep;  // per frame, 1.0 = side volume 255
     int32_t rampFramesLeft;
+    // Set when a new note took the channel to the partner slot: no one
+    // writes this voice again, so it stops once it has ramped to silence.
+    uint8_t released;
 };
 
 extern MixVoice gVoices[kVoiceSlots];
@@ -40,5 +45,9 @@ uint32_t MixRate();
 int32_t RampFrames();
 // Zeroes all voice slots, each with its index and integer step 1.
 void ResetVoices();
-// step = max(frequency, 100) / rate as 32.32.
+// The fastest a voice moves through its sample, in frames per output frame;
+// also what keeps a tight loop's turns per frame bounded.
+constexpr uint32_t kMaxStepFrames = 255;
+
+// step = max(frequency, 100) / rate as 32.32, at most kMaxStepFrames.
 void SetVoiceStep(MixVoice* voice, int32_t frequency);

@@ -60,10 +60,13 @@ uint32_t FileSize(SongFile* file) {
 }
 
 bool LoadPattern(SongFile* file, XmPattern* pattern, uint32_t channels) {
-    ReadU32(file);  // header length: always 9 in practice
+    uint32_t start = SongFileTell(file);
+    uint32_t headerLength = ReadU32(file);
     ReadU8(file);   // packing type: only one exists
     uint32_t rows = ReadU16(file);
     uint32_t packedSize = ReadU16(file);
+    // A longer header is padding before the data (shorter ones are read as 9).
+    if (headerLength > 9) SeekTo(file, static_cast<uint64_t>(start) + headerLength);
     if (rows > kMaxRows) return false;
     if (rows == 0) {
         // Nothing to decode; an empty pattern of the default length keeps
@@ -116,7 +119,8 @@ void SanitiseEnvelope(EnvelopePoint* points, uint8_t* count, uint8_t* sustain, u
         }
     }
     *count = static_cast<uint8_t>(n);
-    if (n < 2) *type = 0;
+    // One point is a flat envelope, still on (a key-off then fades out).
+    if (n == 0) *type = 0;
     if (*sustain >= n) *type &= static_cast<uint8_t>(~2);
     if (*loopStart >= n || *loopEnd >= n) *type &= static_cast<uint8_t>(~4);
 }

@@ -96,7 +96,7 @@ void CheckSong(const XmSong* s, size_t variant) {
         const XmInstrument& inst = s->instruments[i];
         if (inst.sampleCount > 16) Fail("sample count", variant);
         if (inst.volumePointCount > 12 || inst.panningPointCount > 12) Fail("envelope points", variant);
-        if ((inst.volumeType & 1) && inst.volumePointCount < 2) Fail("volume envelope on", variant);
+        if ((inst.volumeType & 1) && inst.volumePointCount < 1) Fail("volume envelope on", variant);
         if ((inst.volumeType & 2) && inst.volumeSustain >= inst.volumePointCount) Fail("sustain point", variant);
         if ((inst.volumeType & 4) &&
             (inst.volumeLoopStart >= inst.volumePointCount || inst.volumeLoopEnd >= inst.volumePointCount)) {
