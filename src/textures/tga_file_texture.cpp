@@ -1,4 +1,5 @@
 // tga_file_texture.cpp -- true-colour TGA files decoded a slice per Step.
+#include <atomic>
 #include <cstring>
 
 #include "textures/texture.h"
@@ -9,6 +10,11 @@ namespace {
 // as unsupported rather than allocated (the program's own pictures are at
 // most 512 pixels a side).
 constexpr uint32_t kMaxSide = 4096;
+// All TGA pictures held at once, in pixels (256 MB): a set of replaced files
+// that each claim the largest size is refused past this rather than
+// committed. Four of the largest fit.
+constexpr uint64_t kMaxLivePixels = 4ull * kMaxSide * kMaxSide;
+std::atomic<uint64_t> gLivePixels{0};
 
 constexpr int kIdLength = 0;
 constexpr int kColorMapType = 1;
@@ -47,6 +53,7 @@ TgaFileTexture::TgaFileTexture()
 TgaFileTexture::~TgaFileTexture() {
     if (file) std::fclose(file);
     delete[] imageId;
+    if (image) gLivePixels.fetch_sub(static_cast<uint64_t>(image->width) * image->height);
     delete image;
 }
 
@@ -73,9 +80,15 @@ bool TgaFileTexture::Open(const char* path) {
     // not supported and stay blank, like a missing file.
     ok = ok && (type == 2 || type == 10) && (depth == 24 || depth == 32) && header[kColorMapType] == 0;
     ok = ok && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
+    const uint64_t count = static_cast<uint64_t>(w) * h;
+    if (ok && gLivePixels.fetch_add(count) + count > kMaxLivePixels) {
+        gLivePixels.fetch_sub(count);
+        ok = false;
+    }
     if (ok) {
         image = new Image(w, h, false, nullptr);
         ok = image->pixels != nullptr;
+        if (!ok) gLivePixels.fetch_sub(count);
     }
     if (!ok) {
         std::fclose(file);
@@ -124,6 +137,9 @@ uint32_t readPixel(std::FILE* file, bool withAlpha) {
     return a << 24 | r << 16 | g << 8 | b;
 }
 
+// What readPixel returns once the file has ended.
+uint32_t endOfFilePixel(bool withAlpha) { return withAlpha ? 0xFFFFFFFFu : 0x00FFFFFFu; }
+
 }  // namespace
 
 uint8_t TgaFileTexture::Step() {
@@ -139,8 +155,12 @@ uint8_t TgaFileTexture::Step() {
                 rowPixels = 0;
                 rowOffset = static_cast<uint32_t>(width) * static_cast<uint32_t>(y);
                 x = rowStartX;
+                // Past the file's end every pixel is the same fill: store it
+                // without reading on.
+                const bool ended = std::feof(file) != 0;
+                if (ended) pixel = endOfFilePixel(withAlpha);
                 for (uint32_t i = 0; i < width; i++) {
-                    pixel = readPixel(file, withAlpha);
+                    if (!ended) pixel = readPixel(file, withAlpha);
                     pixels[rowOffset + static_cast<uint32_t>(x)] = pixel;
                     x += xStep;
                     rowPixels++;
@@ -161,10 +181,13 @@ uint8_t TgaFileTexture::Step() {
                 result = static_cast<uint8_t>(steps * 25);
                 break;
             }
-            int h = std::fgetc(file);
-            uint32_t n = (static_cast<uint32_t>(h) & 0x7Fu) + 1u;
+            // Past the file's end: one run of the fill over all that is left
+            // (what 128-pixel runs of it would give, without the reads).
+            const bool ended = std::feof(file) != 0;
+            int h = ended ? 0xFF : std::fgetc(file);
+            uint32_t n = ended ? total - pixelsDone : (static_cast<uint32_t>(h) & 0x7Fu) + 1u;
             bool run = (static_cast<uint32_t>(h) & 0x80u) != 0;
-            if (run) pixel = readPixel(file, withAlpha);
+            if (run) pixel = ended ? endOfFilePixel(withAlpha) : readPixel(file, withAlpha);
             for (uint32_t i = 0; i < n; i++) {
                 if (!run) pixel = readPixel(file, withAlpha);
                 // A stream that promises more pixels than the image holds:

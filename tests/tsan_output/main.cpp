@@ -1,7 +1,9 @@
-// main.cpp -- streams a song on the real output thread, with the virtual
-// device moved along the wall clock, while this thread reads the queries.
-// ThreadSanitizer fails the run on any race between the two.
+// main.cpp -- streams a song on the real output thread while this thread
+// reads the queries: with the virtual device moved along the wall clock, or
+// (--real) through SDL's audio thread. ThreadSanitizer fails the run on any
+// race between them.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "harness/synth_song.h"
@@ -17,12 +19,47 @@ int fail(const char* what) {
     return 1;
 }
 
+// The real audio path: SDL's device thread (its dummy driver, which plays
+// to nothing in real time) copies from the ring while the output thread
+// refills it and this thread reads the queries. The song time must follow
+// the device.
+int realDevice(const std::vector<uint8_t>& blob) {
+    platform::SelectVirtualAudio(false);
+    UseMemoryFileCallbacks();
+    if (!OpenOutput(44000)) return fail("cannot open the audio device (SDL_AUDIODRIVER=dummy)");
+    XmSong* song = LoadSong(blob.data());
+    if (!song) return fail("cannot load the song");
+    if (!StartSong(song)) return fail("cannot start the song");
+    const uint64_t start = platform::NowMs();
+    uint32_t lastTime = 0;
+    uint32_t reads = 0;
+    while (platform::NowMs() - start < 4000) {
+        const uint32_t time = GetSongTime(song);
+        if (time < lastTime) return fail("song time went backwards");
+        if (GetSongRow(song) > 31 || GetSongOrder(song) > 3) return fail("record out of range");
+        lastTime = time;
+        reads++;
+        platform::SleepMs(1);
+    }
+    // Stopping is a join of the output thread while the device still runs.
+    const uint64_t stopStart = platform::NowMs();
+    FreeSong(song);
+    const uint64_t stopMs = platform::NowMs() - stopStart;
+    CloseOutput();
+    std::printf("tsan_output --real: %u reads, audible song time %u ms after 4000 ms, stopped in %u ms\n", reads,
+                lastTime, static_cast<unsigned>(stopMs));
+    // The ring is 2 s ahead of what is heard; the device plays in real time.
+    if (lastTime < 1000) return fail("the song did not move on with the device");
+    return 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     // 8 channels, 4 orders of 32 rows at speed 3: 7.68 s, so the song also
     // loops back to its start while we listen.
     const std::vector<uint8_t> blob = synthsong::Compose(8, 4, 32, 3, 125).Blob();
+    if (argc > 1 && std::string(argv[1]) == "--real") return realDevice(blob);
     platform::SelectVirtualAudio(true);
     UseMemoryFileCallbacks();
     if (!OpenOutput(44000)) return fail("cannot open the virtual output");

@@ -28,6 +28,9 @@ bool gUseVirtual = false;
 // Copies the ring to the device from the cursor on, wrapping at its end.
 void SDLCALL fillFromRing(void* userdata, Uint8* stream, int len) {
     AudioDevice* device = static_cast<AudioDevice*>(userdata);
+    // Pairs with the writer's AudioPosition: what it wrote into the ring
+    // before asking is visible here (it writes only what was copied already).
+    device->copied.load(std::memory_order_acquire);
     if (!device->buffer || device->bytes == 0) {
         std::memset(stream, 0, static_cast<size_t>(len));
         return;
@@ -99,7 +102,9 @@ uint64_t AudioPosition(AudioDevice* device) {
     if (device->isVirtual) return device->virtualPosition.load(std::memory_order_acquire);
     // What the callback has handed over is about one callback buffer ahead
     // of what is being heard.
-    uint64_t copied = device->copied.load(std::memory_order_acquire);
+    // A read-modify-write, so that the ring writes made before this call are
+    // published to the callback as well as its copies to the writer.
+    uint64_t copied = device->copied.fetch_add(0, std::memory_order_acq_rel);
     return copied > device->callbackBytes ? copied - device->callbackBytes : 0;
 }
 
