@@ -70,7 +70,7 @@ const EffectCase kEffectCases[] = {
     {"set panning", MakeCell(0, 0, 0, 0x8, 0x40), 0, Field::Panning, 0x40},
     {"sample offset", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoicePosition, 256},
     {"sample offset restarts", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoiceSlot, 32},
-    {"sample offset past the end: the old note leaves the slot", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoiceSlot, 32},
+    {"sample offset past the end: the old note moves out", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoiceSlot, 32},
     {"sample offset past the end ends the note", MakeCell(49, 1, 0, 0x9, 0x03), 0, Field::VoicePlaying, 0},
     {"sample offset at the end ends the note", MakeCell(49, 1, 0, 0x9, 0x02), 0, Field::VoicePlaying, 0},
     {"sample offset inside plays", MakeCell(49, 1, 0, 0x9, 0x01), 0, Field::VoicePlaying, 1},

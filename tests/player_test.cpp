@@ -339,10 +339,10 @@ TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
         int32_t lastFadeout;
     };
     const Case cases[] = {
-        {"one point holds through the key-off, fadeout 0", {{0, 32}}, 1, 0, 0, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32}, 65536},
-        {"one point, the key-off fades out", {{0, 32}}, 1, 0, 8192, {32, 32, 32, 32, 32, 32, 32, 32, 32, 32}, 65536 - 4 * 16384},
-        {"one point at a later tick gives its value at once", {{5, 48}}, 1, 0, 0, {48, 48, 48, 48, 48, 48, 48, 48, 48, 48}, 65536},
-        {"one point with sustain", {{0, 20}}, 3, 0, 0, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, 65536},
+        {"one point holds through the key-off, fadeout 0", {{0, 32}}, 1, 0, 0, std::vector<int32_t>(10, 32), 65536},
+        {"one point, the key-off fades out", {{0, 32}}, 1, 0, 8192, std::vector<int32_t>(10, 32), 0},
+        {"one point at a later tick gives its value at once", {{5, 48}}, 1, 0, 0, std::vector<int32_t>(10, 48), 65536},
+        {"one point with sustain", {{0, 20}}, 3, 0, 0, std::vector<int32_t>(10, 20), 65536},
         // Points 1 and 2 share tick 2; the sustain on point 2 is reached and
         // the key-off releases it.
         {"points on one tick reach the sustain and release", {{0, 64}, {2, 32}, {2, 48}, {6, 0}}, 3, 2, 0,

@@ -11,7 +11,8 @@ namespace {
 BuilderSample Saw(int frames, int amplitude) {
     BuilderSample s;
     s.sixteenBit = true;
-    for (int i = 0; i < frames; i++) s.frames.push_back(-amplitude + (2 * amplitude * i) / (frames > 1 ? frames - 1 : 1));
+    const int last = frames > 1 ? frames - 1 : 1;
+    for (int i = 0; i < frames; i++) s.frames.push_back(-amplitude + (2 * amplitude * i) / last);
     return s;
 }
 
@@ -112,7 +113,8 @@ std::vector<CraftedSong> WorstCases() {
         for (uint32_t r = 0; r < 64; r++) {
             for (int c = 0; c < 32; c++) xm.Cell(0, r, c) = MakeCell(96, 1, 0, 0x1, 0xFF);
         }
-        songs.push_back({"worst_top_32ch", "32 channels retriggering B-9 with 1FF on 1-frame ping-pong loops", xm, 4.0});
+        songs.push_back(
+            {"worst_top_32ch", "32 channels retriggering B-9 with 1FF on 1-frame ping-pong loops", xm, 4.0});
     }
     return songs;
 }

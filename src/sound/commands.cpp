@@ -149,7 +149,8 @@ void SetEnvelopePosition(ChannelState* ch, const XmInstrument* inst, int32_t p) 
         env.slope = EnvelopeSlope(points[i], points[i + 1]);
         env.point = i + 1;
         // Before the first point the line runs on backwards: keep it in range.
-        int64_t value = static_cast<int64_t>(points[i].value) * 65536 + static_cast<int64_t>(p - points[i].tick) * env.slope;
+        int64_t value = static_cast<int64_t>(points[i].value) * 65536 +
+                        static_cast<int64_t>(p - points[i].tick) * env.slope;
         if (value < 0) value = 0;
         if (value > 64 * 65536) value = 64 * 65536;
         env.value = static_cast<int32_t>(value);

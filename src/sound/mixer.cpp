@@ -244,8 +244,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
                     v.rightLevel = v.rightTarget;
                 }
             } else if (v.leftTarget == 0 && v.rightTarget == 0) {
-                // Silent: a voice that a new note left behind is done;
-                // one of its channel may still be turned up again.
+                // Silent: a voice that a new note left behind is done; one
+                // that its channel still owns may be turned up again.
                 if (v.released) {
                     v.sample = nullptr;
                     return;

@@ -142,7 +142,9 @@ void SetSideVolumes(MixVoice* voice) {
 
 // A note delay (EDx, x > 0) holds back what the cell does to the note
 // until its tick.
-bool DelaysNote(const NoteCell& cell) { return cell.effect == 0xE && (cell.parameter >> 4) == 0xD && (cell.parameter & 15); }
+bool DelaysNote(const NoteCell& cell) {
+    return cell.effect == 0xE && (cell.parameter >> 4) == 0xD && (cell.parameter & 15) != 0;
+}
 
 }  // namespace
 

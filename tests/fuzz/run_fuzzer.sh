@@ -11,6 +11,7 @@ mkdir -p "$WORK/corpus"
 cd "$WORK"
 "$FUZZER" -runs=0 "$SEEDS" 2>replay.log || { cat replay.log; echo "FAIL: a seed fails"; exit 1; }
 grep -E "INITED|DONE" replay.log || true
-"$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -print_final_stats=1 -close_fd_mask=1 corpus "$SEEDS" 2>fuzz.log || {
+"$FUZZER" -max_total_time="$SECONDS_TO_RUN" -timeout=20 -print_final_stats=1 -close_fd_mask=1 \
+    corpus "$SEEDS" 2>fuzz.log || {
     tail -60 fuzz.log; echo "FAIL: the fuzzer found an input that fails (saved in $WORK)"; exit 1; }
 grep -E "^stat::number_of_executed_units|^stat::new_units_added|^#[0-9]+ *DONE" fuzz.log
