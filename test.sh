@@ -5,7 +5,7 @@ source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/scripts/xvfb.sh"
 
 ensure_packages $RUN_PACKAGES $TEST_PACKAGES
-configure_and_build
+configure_and_build strict
 
 # GL tests need an X server: start a private Xvfb when there is none.
 XVFB_PID=""

@@ -48,7 +48,14 @@ ensure_packages() {
         echo "apt-get install failed for:$missing" >&2; return 1; }
 }
 
+# configure_and_build strict|lenient [BUILD ARGUMENTS]: strict treats
+# warnings as errors (tests, CI); lenient is a user's build. The choice is
+# passed every time, since CMake keeps options in its cache.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null || return 1
+    local werror=OFF
+    [ "$1" = strict ] && werror=ON
+    shift
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" \
+        -DINVTRO_WERROR="$werror" >/dev/null || return 1
     cmake --build "$BUILD_DIR" -j "$(nproc)" "$@"
 }
