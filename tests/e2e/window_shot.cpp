@@ -6,6 +6,7 @@
 //   window_shot WINDOW-ID OUT.png
 //   window_shot WINDOW-ID OUT.png dialog
 //   window_shot WINDOW-ID OUT.png box CAPTION TEXT information|exclamation|stop message|question
+//   window_shot --layout      (prints each dialog control's centre, and the size)
 //
 // Exits 0 when the picture was taken (and matched), 1 otherwise.
 #include <unistd.h>
@@ -103,9 +104,18 @@ platform::ui::IconKind iconNamed(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
+    if (argc < 3 && !(argc == 2 && std::string(argv[1]) == "--layout")) {
         std::fprintf(stderr, "usage: window_shot WINDOW-ID OUT.png [dialog | box CAPTION TEXT ICON message|question]\n");
         return 2;
+    }
+    if (std::string(argv[1]) == "--layout") {
+        // Where a person would click: the centre of each of the dialog's
+        // controls, in the dialog's client pixels.
+        DialogModel dialog = platform::ui::MakeModeDialog("", kDialogPictureWidth, kDialogPictureHeight);
+        for (const platform::ui::Control& c : dialog.controls)
+            if (c.id > 0) std::printf("%s %d %d\n", c.text.c_str(), c.rect.x + c.rect.w / 2, c.rect.y + c.rect.h / 2);
+        std::printf("size %dx%d\n", dialog.width, dialog.height);
+        return 0;
     }
     Window window = static_cast<Window>(std::strtoul(argv[1], nullptr, 0));
     std::string out = argv[2];

@@ -85,7 +85,13 @@ bool runDialog(ui::DialogModel& dialog, bool withPicture) {
             dirty = false;
         }
         SDL_Event e;
-        if (!SDL_WaitEventTimeout(&e, 250)) continue;
+        // Polled, not waited for: SDL's wait wakes itself through an event
+        // sent to a window, which fails fatally (an X error) when that window
+        // is a dialog already destroyed.
+        if (!SDL_PollEvent(&e)) {
+            SDL_Delay(10);
+            continue;
+        }
         ui::Key key;
         switch (e.type) {
         case SDL_QUIT:
