@@ -8,7 +8,7 @@
 #include "effects/effect.h"
 #include "platform/platform.h"
 #include "support/gl_test_window.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {

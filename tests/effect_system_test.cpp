@@ -67,7 +67,7 @@ class EffectSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
         gCalls.clear();
-        system = new EffectSystem(EffectSystem::NoScenes{});
+        system = new EffectSystem();
         system->clock = &clock;
     }
     void TearDown() override { delete system; }
@@ -236,7 +236,7 @@ TEST_F(EffectSystemTest, SelectionUsesTheFirstReadingAndPositionTheSecond) {
 
 TEST(EffectSystemLifetime, DestructorDeletesInListOrder) {
     gCalls.clear();
-    auto* system = new EffectSystem(EffectSystem::NoScenes{});
+    auto* system = new EffectSystem();
     new RecordingEffect("first", kEffectByPosition, 0, 1);
     new RecordingEffect("second", kEffectByPosition, 0, 1);
     new RecordingEffect("third", kEffectByPosition, 0, 1);

@@ -17,6 +17,7 @@
 #include "scenes/opening_scene.h"
 #include "scenes/scene_random.h"
 #include "scenes/scene_shared.h"
+#include "scenes/scenes.h"
 #include "scenes/title_text_scene.h"
 
 namespace {
@@ -67,7 +68,7 @@ TEST(OpeningSceneTest, AlphaByTimeAndRow) {
 }
 
 TEST(GridSceneTest, InitBuildsThePointsAndTheWindow) {
-    EffectSystem system(EffectSystem::NoScenes{});
+    EffectSystem system;
     GridScene* grid = new GridScene();
     system.Init();
     EXPECT_EQ(system.endPos, 0x30000u);
@@ -369,7 +370,7 @@ TEST(LogoSceneTest, SpawnDrawsInOrder) {
 }
 
 TEST(LogoSceneTest, InitSpawnsFromTheFixedSeed) {
-    EffectSystem system(EffectSystem::NoScenes{});
+    EffectSystem system;
     LogoScene* scene = new LogoScene();
     for (LogoSlot& slot : scene->logos) slot.active = 1;  // Init must set every flag
     scene->elapsedMs = 1234;
@@ -394,6 +395,7 @@ TEST(LogoSceneTest, InitSpawnsFromTheFixedSeed) {
 
 TEST(SceneListTest, TheShowsScenesInTimelineOrder) {
     EffectSystem system;
+    CreateScenes();
     system.Init();
     std::vector<Effect*> list;
     for (Effect* e = gEffectHead; e; e = e->next) list.push_back(e);

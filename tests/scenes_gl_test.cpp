@@ -13,7 +13,7 @@
 #include "support/gl_test_window.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
@@ -75,12 +75,10 @@ protected:
         // The state the window starts the show with.
         window->Resize(640, 480);
         window->InitGL();
-        system = new EffectSystem(EffectSystem::NoScenes{});
+        system = new EffectSystem();
         system->clock = &clock;
-        scenes::gSceneSongClock = &clock;
     }
     void TearDown() override {
-        scenes::gSceneSongClock = nullptr;
         delete system;
         system = nullptr;
     }

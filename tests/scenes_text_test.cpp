@@ -9,7 +9,7 @@
 #include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
 #include "support/gl_test_window.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "data/song_blob.h"
+#include "scenes/timeline.h"
 #include "sound/sound_local.h"
 #include "support/xm_builder.h"
 
@@ -211,36 +212,39 @@ TEST_F(EmbeddedSong, UsesOnlyTheAllowedEffectsAndPlainVolumes) {
 }
 
 TEST_F(EmbeddedSong, ArrangementFollowsThePictures) {
-    // Credits appear on these rows: each gets a stab.
-    const std::vector<std::pair<int, int>> credits = {{1, 0},   {1, 8},   {1, 32},  {1, 40}, {1, 64},
-                                                      {1, 72},  {1, 96},  {1, 104}, {1, 110}, {1, 116},
-                                                      {1, 124}, {2, 0},   {2, 6},   {2, 12}};
-    for (auto [o, r] : credits) EXPECT_TRUE(rowHas(o, r, kStab)) << "credit accent at order " << o << " row " << r;
+    using namespace timeline;
+    // Credits appear on their cue rows: each gets a stab.
+    for (Position cue : kCreditCues)
+        EXPECT_TRUE(rowHas(int(OrderOf(cue)), int(RowOf(cue)), kStab))
+            << "credit accent at order " << OrderOf(cue) << " row " << RowOf(cue);
 
-    // The spiked cube bursts on beats 2 and 4 of orders 3 and 4: the snare.
-    for (int o = 3; o <= 4; ++o)
-        for (int bar = 0; bar < 4; ++bar)
-            for (int beat : {8, 24}) {
-                const int r = bar * 32 + beat;
-                if (o == 4 && r >= 112) continue;
-                EXPECT_TRUE(rowHas(o, r, kSnare)) << "order " << o << " row " << r;
+    // The spiked cube bursts on the pulse rows of the title's orders: the
+    // snare on beats 2 and 4.
+    for (uint32_t o = OrderOf(kTitleText.start); o < OrderOf(kTitleText.end); ++o)
+        for (uint32_t bar = 0; bar < kRowsPerOrder / kRowsPerBar; ++bar)
+            for (uint32_t beat : {kPulseOutRow, kPulseInRow}) {
+                const uint32_t r = bar * kRowsPerBar + beat;
+                if (At(o, r) >= kBreak && o == OrderOf(kBreak)) continue;
+                EXPECT_TRUE(rowHas(int(o), int(r), kSnare)) << "order " << o << " row " << r;
             }
-    // The last half bar of order 4 holds still: no drums at all.
-    for (int r = 112; r < 128; ++r)
-        for (int ins : {kKick, kSnare, kHatClosed, kHatOpen}) EXPECT_FALSE(rowHas(4, r, ins)) << "break row " << r;
+    // The break holds still to the end of its order: no drums at all.
+    for (uint32_t r = RowOf(kBreak); r < kRowsPerOrder; ++r)
+        for (int ins : {kKick, kSnare, kHatClosed, kHatOpen})
+            EXPECT_FALSE(rowHas(int(OrderOf(kBreak)), int(r), ins)) << "break row " << r;
 
-    // The song starts at full global volume and is silent by order 17 row 95;
-    // nothing starts after that.
+    // The song starts at full global volume and is silent by the end of the
+    // show; nothing starts after that.
     bool startsFull = false;
     for (int c = 0; c < 12; ++c) startsFull |= cell(0, 0, c).effect == 0x10 && cell(0, 0, c).parameter == 0x40;
     EXPECT_TRUE(startsFull);
+    const int endOrder = int(OrderOf(kShowEnd)), endRow = int(RowOf(kShowEnd));
     int global = 0x40;
-    for (int r = 0; r <= 95; ++r)
+    for (int r = 0; r <= endRow; ++r)
         for (int c = 0; c < 12; ++c)
-            if (cell(17, r, c).effect == 0x10) global = cell(17, r, c).parameter;
+            if (cell(endOrder, r, c).effect == 0x10) global = cell(endOrder, r, c).parameter;
     EXPECT_EQ(global, 0);
-    for (int r = 96; r < 128; ++r)
-        for (int c = 0; c < 12; ++c) EXPECT_EQ(cell(17, r, c).note, 0) << "row " << r;
+    for (int r = endRow + 1; r < int(kRowsPerOrder); ++r)
+        for (int c = 0; c < 12; ++c) EXPECT_EQ(cell(endOrder, r, c).note, 0) << "row " << r;
 }
 
 // An independent player (libopenmpt) agrees on the length and plays every

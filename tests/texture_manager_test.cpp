@@ -11,7 +11,7 @@
 #include "support/tga_fixture.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/gl_test_window.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {

@@ -17,16 +17,16 @@
 #include "scenes/invitation_text_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "scenes/title_text_scene.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
 
 struct SteeredClock : SongClock {
     uint32_t ms = 0;
-    // 60 ms per row, 128 rows per order.
-    uint32_t GetSongPosition() override { return ((ms / 60 / 128) << 16) | (ms / 60 % 128); }
+    uint32_t GetSongPosition() override { return timeline::PositionAtMs(ms); }
     uint32_t GetTime() override { return ms; }
 };
 
@@ -52,10 +52,9 @@ struct Result {
 
 // Times `samples` frames of one scene spread over [fromMs, toMs].
 Result measure(const char* name, const std::function<void()>& create, uint32_t fromMs, uint32_t toMs, int samples) {
-    EffectSystem system(EffectSystem::NoScenes{});
+    EffectSystem system;
     SteeredClock clock;
     system.clock = &clock;
-    scenes::gSceneSongClock = &clock;
     create();
     system.Init();
     GLuint list = glGenLists(1);
@@ -81,7 +80,6 @@ Result measure(const char* name, const std::function<void()>& create, uint32_t f
         gGLWindow->Swap();
     }
     glDeleteLists(list, 1);
-    scenes::gSceneSongClock = nullptr;
     return {name, median(sceneTimes), median(replayTimes)};
 }
 
@@ -103,14 +101,26 @@ int main(int argc, char** argv) {
                 samples);
 
     std::vector<Result> results;
-    results.push_back(measure("opening", [] { new OpeningScene(); }, 0, 7680, samples));
-    results.push_back(measure("grid", [] { new GridScene(); }, 7680, 23040, samples));
-    results.push_back(measure("credits", [] { new CreditsScene(); }, 7680, 23040, samples));
-    results.push_back(measure("title text", [] { new TitleTextScene(); }, 23040, 38400, samples));
-    results.push_back(measure("logos", [] { new LogoScene(); }, 38400, 53760, samples));
-    results.push_back(measure("info", [] { new InfoScene(); }, 53760, 84480, samples));
-    results.push_back(measure("closing", [] { new ClosingScene(); }, 84480, 136200, samples));
-    results.push_back(measure("text", [] { new InvitationTextScene(); }, 53760, 136200, samples));
+    // Each scene over its window, up to the row before the end of the show.
+    struct Case {
+        const char* name;
+        void (*create)();
+        timeline::Window window;
+    };
+    const Case cases[] = {
+        {"opening", [] { new OpeningScene(); }, timeline::kOpening},
+        {"grid", [] { new GridScene(); }, timeline::kGrid},
+        {"credits", [] { new CreditsScene(); }, timeline::kCredits},
+        {"title text", [] { new TitleTextScene(); }, timeline::kTitleText},
+        {"logos", [] { new LogoScene(); }, timeline::kLogos},
+        {"info", [] { new InfoScene(); }, timeline::kInfo},
+        {"closing", [] { new ClosingScene(); }, timeline::kClosing},
+        {"text", [] { new InvitationTextScene(); }, timeline::kInvitationText},
+    };
+    const uint32_t last = timeline::MsAt(timeline::kShowEnd) - timeline::kMsPerRow;
+    for (const Case& c : cases)
+        results.push_back(measure(c.name, c.create, timeline::MsAt(c.window.start),
+                                  std::min(timeline::MsAt(c.window.end), last), samples));
 
     std::printf("%-12s %14s %14s %8s\n", "scene", "scene ms", "replay ms", "ratio");
     for (const Result& r : results)

@@ -5,6 +5,7 @@
 #include "data/messages.h"
 #include "data/song_blob.h"
 #include "effects/effect.h"
+#include "scenes/scenes.h"
 #include "sound/sound_system.h"
 #include "video/gl_window.h"
 
@@ -15,6 +16,7 @@ uint8_t gFullscreen = 0;
 Application::Application(WindowEventHandler handler)
     : window(new GLWindow(handler)), sound(nullptr), effects(nullptr) {
     effects = new EffectSystem();
+    CreateScenes();
     sound = new SoundSystem();
     shutDown = 0;
     loaded = 0;
@@ -54,6 +56,9 @@ bool Application::Frame() {
     if (!loaded) {
         loaded = window->LoadStep() ? 1 : 0;
         if (loaded) sound->PlaySong(SongBlob);
+        // Every pass ends with a present, loading passes too, after the one
+        // inside LoadStep: the two buffers only ever hold neighbouring bars,
+        // and loading keeps the pace it was tuned with.
         window->Swap();
         return true;
     }

@@ -4,14 +4,10 @@
 #include <cstdint>
 
 #include "platform/platform.h"
+#include "video/gl_window.h"
 
-class GLWindow;
 class SoundSystem;
 class EffectSystem;
-
-// The window-event handler that GLWindow receives in place of a window
-// procedure; returns 0 when it handled the event.
-typedef long (*WindowEventHandler)(const platform::Event& event);
 
 class Application {
 public:

@@ -6,6 +6,7 @@
 Effect* gEffectHead = nullptr;
 Effect* gEffectTail = nullptr;
 uint32_t gSongTimeMs = 0;
+EffectSystem* gEffectSystem = nullptr;
 
 Effect::Effect() {
     next = nullptr;
@@ -50,9 +51,7 @@ bool selected(const Effect& e, uint32_t t, SongPosition pos) {
 
 }  // namespace
 
-EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock) { CreateScenes(); }
-
-EffectSystem::EffectSystem(NoScenes) : endPos(0), clock(&gSoundSystemClock) {}
+EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock) { gEffectSystem = this; }
 
 EffectSystem::~EffectSystem() {
     Effect* e = gEffectHead;
@@ -64,6 +63,11 @@ EffectSystem::~EffectSystem() {
     // Start a later system (tests build several) from an empty list.
     gEffectHead = nullptr;
     gEffectTail = nullptr;
+    if (gEffectSystem == this) gEffectSystem = nullptr;
+}
+
+SongPosition SongPositionNow() {
+    return gEffectSystem && gEffectSystem->clock ? gEffectSystem->clock->GetSongPosition() : 0;
 }
 
 bool EffectSystem::Init() {
@@ -80,6 +84,8 @@ bool EffectSystem::Frame() {
     if (pos >= endPos) return false;
     for (Effect* e = gEffectHead; e; e = e->next) {
         if (!e->enabled) continue;
+        // Read again for every effect, and the position again after the
+        // selection: each scene draws with the block audible as it draws.
         uint32_t t = clock->GetTime();
         gSongTimeMs = t;
         e->elapsedMs = t - e->startMs;

@@ -24,6 +24,8 @@ public:
 
     // Sets the schedule and looks up textures; called once at start-up.
     virtual bool Init() { return true; }
+    // A slot of the effect interface that no scene fills; kept so that the
+    // interface keeps the shape the scenes were written against.
     virtual bool Reserved() { return true; }
     virtual bool Render() = 0;
     // Before Render on each selected frame; most scenes clear here.
@@ -31,7 +33,9 @@ public:
     virtual bool PostRender() { return true; }
 
     Effect* next;
-    uint32_t elapsedMs;     // song time minus startMs, refreshed every frame
+    // Song time minus startMs, refreshed every frame; startMs stays 0 for
+    // scenes scheduled by position, so for them it is the song time itself.
+    uint32_t elapsedMs;
     SongPosition position;  // read just before this frame's calls
     uint32_t startMs;
     uint32_t endMs;         // inclusive; 0 = no end
@@ -56,11 +60,8 @@ struct SongClock {
 
 class EffectSystem {
 public:
-    // Creates every scene of the show (each registers itself).
+    // An empty timeline; the scenes register themselves as they are made.
     EffectSystem();
-    // An empty timeline, for tests: effects are registered by the caller.
-    struct NoScenes {};
-    explicit EffectSystem(NoScenes);
     // Deletes every effect in list order.
     ~EffectSystem();
     EffectSystem(const EffectSystem&) = delete;
@@ -72,8 +73,15 @@ public:
     bool Frame();
 
     SongPosition endPos;
-    SongClock* clock;  // null: the sound system
+    // The one song clock of the show: the sound system unless a test or tool
+    // sets its own. Scenes that ask for the position during a frame read it
+    // through SongPositionNow.
+    SongClock* clock;
 };
 
-// Builds the show's scenes in timeline order.
-void CreateScenes();
+// The effect system now alive, published by its constructor; null when none.
+extern EffectSystem* gEffectSystem;
+
+// The song position of the sound now audible, read afresh from the effect
+// system's clock as one record (order and row together); 0 without one.
+SongPosition SongPositionNow();

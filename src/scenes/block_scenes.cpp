@@ -3,16 +3,17 @@
 #include "scenes/block_scenes.h"
 
 #include "scenes/scene_shared.h"
-#include "video/gl.h"
+#include "scenes/timeline.h"
+#include "platform/gl.h"
 
 const BlockSceneStyle kInfoStyle = {
-    0x70000, 0xB0000, false, -30.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 22.5f, 90.0f,
+    timeline::kInfo.start, timeline::kInfo.end, false, -30.0f, {1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f}, 22.5f, 90.0f,
 };
 
 // Large steps about the diagonal: the emblem jumps to an unrelated attitude
 // every 32 rows.
 const BlockSceneStyle kClosingStyle = {
-    0xB0000, 0x11005F, true, -20.0f, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 913.9f, 655.3f,
+    timeline::kClosing.start, timeline::kClosing.end, true, -20.0f, {1.0f, 1.0f, 1.0f}, {1.0f, 1.0f, 1.0f}, 913.9f, 655.3f,
 };
 
 const BlockColour blockPalette[6] = {
@@ -96,11 +97,11 @@ void drawBlock(float x, float y, float z, uint32_t colourIndex, float size, bool
 }
 
 EmblemSteps emblemSteps(const BlockSceneStyle& style, SongPosition position) {
-    const uint32_t row = position & 0xFFFF;
-    const uint32_t order = position >> 16;
-    // (order - 7) is unsigned: never negative inside either window.
-    return {static_cast<float>(row / 32) * style.degreesPerStep,
-            static_cast<float>(order - 7u) * style.degreesPerOrder};
+    const uint32_t row = timeline::RowOf(position);
+    const uint32_t order = timeline::OrderOf(position);
+    // Unsigned: never negative inside either window.
+    return {static_cast<float>(row / timeline::kRowsPerBar) * style.degreesPerStep,
+            static_cast<float>(order - timeline::kEmblemFirstOrder) * style.degreesPerOrder};
 }
 
 bool BlockScene::Init() {
@@ -128,6 +129,7 @@ bool BlockScene::Render() {
 void BlockScene::drawBlockWall() {
     const float T = static_cast<float>(gSongTimeMs);
     glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glRotatef(-3.0f, 1.0f, 0.0f, 0.0f);
@@ -165,6 +167,7 @@ void BlockScene::drawBlockEmblem() {
     const EmblemSteps steps = emblemSteps(style, position);
     glRotatef(steps.rowSteps, a[0], a[1], a[2]);
     glRotatef(steps.orderSteps, a[0], a[1], a[2]);
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);
     glBegin(GL_QUADS);

@@ -2,8 +2,9 @@
 #include "scenes/credits_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
@@ -11,43 +12,52 @@ namespace {
 enum class Column { Left, Right };
 
 struct CreditStep {
-    uint32_t order;
     Column column;
-    uint32_t resetFirst, resetLast;  // rows that renew the column's mark
-    uint32_t drawFirst, drawLast;    // rows on which the picture may show
     const char* key;
     CreditBlend blend;
 };
 
 constexpr uint32_t kToEnd = 0xFFFFFFFFu;
 
-// Roles on the left, people on the right, then the group and the party.
+// Roles on the left, people on the right, then the group and the party; one
+// step per cue of the timeline, in its order.
 const CreditStep kSchedule[kCreditStepCount] = {
-    {1, Column::Left, 0, 1, 0, 32, "codeTGA", CreditBlend::Keep},
-    {1, Column::Right, 8, 9, 8, 40, "quellartTGA", CreditBlend::Keep},
-    {1, Column::Left, 32, 33, 32, 64, "codeTGA", CreditBlend::Keep},
-    {1, Column::Right, 40, 41, 40, 72, "pimTGA", CreditBlend::Keep},
-    {1, Column::Left, 64, 65, 64, 96, "gfxTGA", CreditBlend::Keep},
-    {1, Column::Right, 72, 73, 72, 104, "orvelTGA", CreditBlend::Keep},
-    {1, Column::Left, 96, 97, 96, 110, "gfxTGA", CreditBlend::Keep},
-    {1, Column::Right, 104, 105, 104, 116, "rostikTGA", CreditBlend::Keep},
-    {1, Column::Left, 110, 111, 110, 124, "musicTGA", CreditBlend::Inverting},
-    {1, Column::Right, 116, 117, 116, kToEnd, "mavoTGA", CreditBlend::Keep},
-    {1, Column::Left, 124, 125, 124, kToEnd, "vorlaneTGA", CreditBlend::Normal},
-    {2, Column::Right, 0, 1, 0, 12, "korvan10TGA", CreditBlend::Keep},
-    {2, Column::Left, 6, 7, 6, kToEnd, "vorlaneTGA", CreditBlend::Inverting},
-    {2, Column::Right, 12, 13, 12, kToEnd, "invtroTGA", CreditBlend::Keep},
+    {Column::Left, "codeTGA", CreditBlend::Keep},       {Column::Right, "quellartTGA", CreditBlend::Keep},
+    {Column::Left, "codeTGA", CreditBlend::Keep},       {Column::Right, "pimTGA", CreditBlend::Keep},
+    {Column::Left, "gfxTGA", CreditBlend::Keep},        {Column::Right, "orvelTGA", CreditBlend::Keep},
+    {Column::Left, "gfxTGA", CreditBlend::Keep},        {Column::Right, "rostikTGA", CreditBlend::Keep},
+    {Column::Left, "musicTGA", CreditBlend::Inverting}, {Column::Right, "mavoTGA", CreditBlend::Keep},
+    {Column::Left, "vorlaneTGA", CreditBlend::Normal},  {Column::Right, "korvan10TGA", CreditBlend::Keep},
+    {Column::Left, "vorlaneTGA", CreditBlend::Inverting}, {Column::Right, "invtroTGA", CreditBlend::Keep},
 };
+static_assert(kCreditStepCount == timeline::kCreditCueCount, "one credit step per cue");
+
+// A picture may show from its cue's row until the next cue of its column in
+// the same order, or to the end of the order when there is none.
+uint32_t lastDrawRow(int step) {
+    const uint32_t order = timeline::OrderOf(timeline::kCreditCues[step]);
+    for (int later = step + 1; later < kCreditStepCount; later++) {
+        const timeline::Position cue = timeline::kCreditCues[later];
+        if (timeline::OrderOf(cue) == order && kSchedule[later].column == kSchedule[step].column)
+            return timeline::RowOf(cue);
+    }
+    return kToEnd;
+}
 
 }  // namespace
 
 int planCredits(uint32_t order, uint32_t row, uint32_t t, uint32_t* leftMark, uint32_t* rightMark, CreditDraw* out) {
     int count = 0;
-    for (const CreditStep& step : kSchedule) {
-        if (step.order != order) continue;
+    for (int i = 0; i < kCreditStepCount; i++) {
+        const CreditStep& step = kSchedule[i];
+        const timeline::Position cue = timeline::kCreditCues[i];
+        if (timeline::OrderOf(cue) != order) continue;
         uint32_t* mark = step.column == Column::Left ? leftMark : rightMark;
-        if (row >= step.resetFirst && row <= step.resetLast) *mark = t;
-        if (row < step.drawFirst || row > step.drawLast) continue;
+        // The cue's row and the one after renew the mark, so a frame that
+        // skips the cue row still starts the fade.
+        const uint32_t first = timeline::RowOf(cue);
+        if (row >= first && row <= first + 1) *mark = t;
+        if (row < first || row > lastDrawRow(i)) continue;
         // 255 steps of 5 ms; a mark from long ago (or 0) draws nothing.
         uint32_t fade = (t - *mark) / 5;
         if (fade >= 255) continue;
@@ -62,8 +72,8 @@ int planCredits(uint32_t order, uint32_t row, uint32_t t, uint32_t* leftMark, ui
 }
 
 bool CreditsScene::Init() {
-    startPos = 0x10000;
-    endPos = 0x30000;
+    startPos = timeline::kCredits.start;
+    endPos = timeline::kCredits.end;
     mode = kEffectByPosition;
     return true;
 }
@@ -77,9 +87,11 @@ bool CreditsScene::Render() {
 
 void CreditsScene::drawCredits() {
     gGLWindow->BeginOrtho2D();
-    // Asked afresh: the schedule follows what is audible now.
-    const uint32_t order = scenes::songOrder();
-    const uint32_t row = scenes::songRow();
+    // Asked afresh: the schedule follows what is audible now. One reading,
+    // so that order and row belong to the same block.
+    const SongPosition now = SongPositionNow();
+    const uint32_t order = timeline::OrderOf(now);
+    const uint32_t row = timeline::RowOf(now);
 
     // Textured pictures, normally blended.
     glEnable(GL_TEXTURE_2D);
@@ -110,14 +122,6 @@ void CreditsScene::drawPicture(uint8_t alpha, uint16_t x, uint16_t y) {
     picture->Bind();
     glColor4ub(255, 255, 255, alpha);
     // Twice the picture's size, centred; t = 1 at the top of the screen.
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2i(x - w, y - h);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2i(x + w, y - h);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2i(x + w, y + h);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2i(x - w, y + h);
-    glEnd();
+    scenes::drawTexturedRect(static_cast<float>(x - w), static_cast<float>(y - h), static_cast<float>(x + w),
+                             static_cast<float>(y + h), 0.0f);
 }

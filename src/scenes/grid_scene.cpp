@@ -2,8 +2,9 @@
 #include "scenes/grid_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 
 namespace {
 constexpr int32_t kGridSide = 30;
@@ -35,8 +36,8 @@ bool GridScene::Init() {
         y += stepSize;
     }
 
-    startPos = 0x10000;
-    endPos = 0x30000;
+    startPos = timeline::kGrid.start;
+    endPos = timeline::kGrid.end;
     mode = kEffectByPosition;
     return true;
 }
@@ -61,7 +62,8 @@ bool GridScene::Render() {
     glClearColor(0.007843138f, 0.19607843f, 0.57254905f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    // Textured, modulated to the blue channel only.
+    // Textured, modulated to the blue channel only, depth-tested.
+    glEnable(GL_DEPTH_TEST);
     glEnable(GL_TEXTURE_2D);
     glColor4f(0.0f, 0.0f, 1.0f, 1.0f);
 

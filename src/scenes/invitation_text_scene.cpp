@@ -7,8 +7,9 @@
 #include "data/pictures.h"
 #include "data/texts.h"
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "text/bitmap_font.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t) {
@@ -22,15 +23,15 @@ bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t) {
 }
 
 int fadeOutAlpha(uint32_t T) {
-    if (T < 103000) return 0;
-    const int a = static_cast<int>(static_cast<float>(T - 103000) * 0.000055555556f * 255.0f);
+    if (T < timeline::kFadeOutStartMs) return 0;
+    const int a = static_cast<int>(static_cast<float>(T - timeline::kFadeOutStartMs) * 0.000055555556f * 255.0f);
     return a > 255 ? 255 : a;
 }
 
 int closingTitlesAlpha(uint32_t T) {
-    if (T <= 105000) return -1;
+    if (T <= timeline::kClosingTitlesStartMs) return -1;
     // Rises by 255 over 18.1 s, starting 64 below zero. (No random flash.)
-    const int a = static_cast<int>(static_cast<float>(T - 105000) * 0.014088398f - 64.0f);
+    const int a = static_cast<int>(static_cast<float>(T - timeline::kClosingTitlesStartMs) * 0.014088398f - 64.0f);
     return a < 0 ? 0 : (a > 255 ? 255 : a);
 }
 
@@ -43,16 +44,7 @@ void drawGlyphQuad(const MemoryTexture* glyph, float x, float y, float halfWidth
     glLoadIdentity();
     glEnable(GL_TEXTURE_2D);
     glColor4ub(255, 255, 255, 255);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex3f(x - halfWidth, y + halfHeight, z);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex3f(x + halfWidth, y + halfHeight, z);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex3f(x + halfWidth, y - halfHeight, z);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex3f(x - halfWidth, y - halfHeight, z);
-    glEnd();
+    scenes::drawTexturedRect(x - halfWidth, y + halfHeight, x + halfWidth, y - halfHeight, z);
 }
 
 }  // namespace
@@ -101,13 +93,13 @@ MemoryTexture* InvitationTextScene::renderGlyph(const char* text) {
 }
 
 bool InvitationTextScene::Init() {
-    startPos = 0x70000;
-    endPos = 0x11005F;
+    startPos = timeline::kInvitationText.start;
+    endPos = timeline::kInvitationText.end;
     mode = kEffectByPosition;
-    blockStart[0] = 0x70000;
-    blockEnd[0] = 0xB0000;
-    blockStart[1] = 0xB0000;
-    blockEnd[1] = 0x11005F;
+    blockStart[0] = timeline::kInvitationBlock.start;
+    blockEnd[0] = timeline::kInvitationBlock.end;
+    blockStart[1] = timeline::kGreetingsBlock.start;
+    blockEnd[1] = timeline::kGreetingsBlock.end;
 
     // The text textures need the window's font and GL context.
     if (!gGLWindow || !gGLWindow->fontStorage) return true;
@@ -201,15 +193,15 @@ void InvitationTextScene::drawFlyingGlyph(uint8_t c, uint32_t d) {
     drawGlyphQuad(glyph, flyX, flyY, flyScaleX / 2.0f, flyScaleY / 2.0f, flyZ);
 }
 
-// Black over the whole screen, rising with the song time from 103 s.
+// Black over the whole screen, rising with the song time from the fade start.
 void InvitationTextScene::drawFadeOut() {
     const uint32_t T = gSongTimeMs;
-    if (T < 103000) return;
+    if (T < timeline::kFadeOutStartMs) return;
     scenes::drawBlackVeil(static_cast<uint8_t>(fadeOutAlpha(T)));
 }
 
 // The party's name and its motto, stretched into two boxes, fading in on the
-// black from 105 s.
+// black after the timeline's title start.
 void InvitationTextScene::drawClosingTitles() {
     const int a = closingTitlesAlpha(gSongTimeMs);
     if (a < 0) return;
@@ -220,7 +212,7 @@ void InvitationTextScene::drawClosingTitles() {
     glColor4ub(255, 255, 255, static_cast<GLubyte>(a));
     struct Box {
         MemoryTexture* texture;
-        int left, top, right, bottom;
+        float left, top, right, bottom;
     };
     const Box boxes[] = {{partyNameTexture, 240, 160, 400, 200}, {mottoTexture, 160, 280, 480, 320}};
     for (const Box& box : boxes) {
@@ -228,16 +220,7 @@ void InvitationTextScene::drawClosingTitles() {
         // with whatever texture is bound.
         if (!box.texture) continue;
         box.texture->Bind();
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2i(box.left, box.top);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2i(box.left, box.bottom);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2i(box.right, box.bottom);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2i(box.right, box.top);
-        glEnd();
+        scenes::drawTexturedRect(box.left, box.top, box.right, box.bottom, 0.0f);
     }
     gGLWindow->EndOrtho2D();
     glDisable(GL_BLEND);

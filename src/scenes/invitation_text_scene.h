@@ -18,10 +18,11 @@ struct TextReveal {
 // it with it (they never fly). Returns true when a character was placed.
 bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t);
 
-// Alpha of the black fade at song time T (from 103 000 ms, full after 18 s).
+// Alpha of the black fade at song time T (from the timeline's fade start,
+// full 18 s later).
 int fadeOutAlpha(uint32_t T);
-// Alpha of the closing title lines at song time T (from just after 105 000
-// ms, clamped to 0..255); -1 when they are not drawn at all.
+// Alpha of the closing title lines at song time T (from just after the
+// timeline's title start, clamped to 0..255); -1 when they are not drawn.
 int closingTitlesAlpha(uint32_t T);
 // Size of the flying character d ms after the last placement: 10 at d = 0,
 // 1 at d = 75.

@@ -3,8 +3,9 @@
 
 #include "scenes/scene_random.h"
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
@@ -46,8 +47,8 @@ bool LogoScene::Init() {
         Texture* logo = scenes::findTexture(key);
         if (logo) logo->Upload(true);
     }
-    startPos = 0x50000;
-    endPos = 0x70000;
+    startPos = timeline::kLogos.start;
+    endPos = timeline::kLogos.end;
     mode = kEffectByPosition;
     lastUpdateMs = elapsedMs;
     scenes::srand(kLogoSeed);
@@ -70,7 +71,7 @@ bool LogoScene::PreRender() {
 
 bool LogoScene::Render() {
     const uint32_t e = elapsedMs;
-    if (position == 0x50000) sceneStartMs = e;
+    if (position == timeline::kLogos.start) sceneStartMs = e;
     const uint32_t d = e - sceneStartMs;
 
     if (d < 5000) {
@@ -126,18 +127,7 @@ void LogoScene::drawLogo(const LogoSlot& slot) {
     glRotatef(10.0f * slot.z, 1.0f, 0.0f, 0.0f);
     // Without its picture a logo would be a blank card: only the quad is
     // left out, the flight goes on.
-    if (texture) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex3f(-2.0f, 2.0f * s, 0.0f);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex3f(2.0f, 2.0f * s, 0.0f);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex3f(2.0f, -2.0f * s, 0.0f);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex3f(-2.0f, -2.0f * s, 0.0f);
-        glEnd();
-    }
+    if (texture) scenes::drawTexturedRect(-2.0f, 2.0f * s, 2.0f, -2.0f * s, 0.0f);
     glPopMatrix();
     glDisable(GL_BLEND);
 }

@@ -2,13 +2,14 @@
 #include "scenes/opening_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 float openingAlpha(uint32_t t, SongPosition p) {
-    if (p < 80) return static_cast<float>(t) * 0.00033333333f;
-    if (t < 7300) return static_cast<float>(7300 - t) * 0.00035714285f;
+    if (p < timeline::kOpeningFadeOut) return static_cast<float>(t) * 0.00033333333f;
+    if (t < timeline::kOpeningBlueMs) return static_cast<float>(timeline::kOpeningBlueMs - t) * 0.00035714285f;
     return 0.0f;
 }
 
@@ -16,8 +17,8 @@ bool OpeningScene::Init() {
     texture = scenes::findTexture("Korvan10InitGFX");
     // Not decoded yet: this gives it blank pixels until loading completes.
     if (texture) texture->Upload(true);
-    startPos = 0x00000;
-    endPos = 0x10000;
+    startPos = timeline::kOpening.start;
+    endPos = timeline::kOpening.end;
     mode = kEffectByPosition;
     return true;
 }
@@ -46,18 +47,7 @@ bool OpeningScene::Render() {
     glColor4f(1.0f, 1.0f, 1.0f, openingAlpha(t, p));
 
     // Without a picture there is nothing to fade: the clear colour shows.
-    if (texture) {
-        glBegin(GL_QUADS);
-        glTexCoord2f(0.0f, 1.0f);
-        glVertex2i(0, 0);
-        glTexCoord2f(1.0f, 1.0f);
-        glVertex2i(640, 0);
-        glTexCoord2f(1.0f, 0.0f);
-        glVertex2i(640, 480);
-        glTexCoord2f(0.0f, 0.0f);
-        glVertex2i(0, 480);
-        glEnd();
-    }
+    if (texture) scenes::drawTexturedRect(0.0f, 0.0f, 640.0f, 480.0f, 0.0f);
     gGLWindow->EndOrtho2D();
     return true;
 }

@@ -4,10 +4,9 @@
 #include <cmath>
 
 #include "effects/effect.h"
-#include "sound/sound_system.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace scenes {
@@ -86,7 +85,8 @@ void drawSpikedCube(SpikedCubeVariant variant, float redScale, float whiteScale,
     glRotatef(T * 0.024390243f, 0.0f, 1.0f, 0.0f);
     glRotatef(T * 0.037037037f, 0.0f, 0.0f, 1.0f);
 
-    // Untextured and translucent.
+    // Untextured, translucent, depth-tested.
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -206,8 +206,9 @@ float cubeFieldFixedZ(int index, uint32_t e) {
 void drawCubeField(CubeFieldVariant variant, uint32_t e, uint8_t alpha) {
     const float T = static_cast<float>(gSongTimeMs);
 
-    // Untextured; blended only while fading.
+    // Untextured, depth-tested; blended only while fading.
     glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
     glDisable(GL_TEXTURE_2D);
     if (variant == CubeFieldVariant::Opaque) {
         glDisable(GL_BLEND);
@@ -333,16 +334,17 @@ void bindTexture(const Texture* texture) {
         glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-SongClock* gSceneSongClock = nullptr;
-
-uint32_t songOrder() {
-    if (gSceneSongClock) return gSceneSongClock->GetSongPosition() >> 16;
-    return gSoundSystem ? gSoundSystem->GetOrder() : 0;
-}
-
-uint32_t songRow() {
-    if (gSceneSongClock) return gSceneSongClock->GetSongPosition() & 0xFFFFu;
-    return gSoundSystem ? gSoundSystem->GetRow() : 0;
+void drawTexturedRect(float left, float top, float right, float bottom, float z) {
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(left, top, z);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(right, top, z);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(right, bottom, z);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(left, bottom, z);
+    glEnd();
 }
 
 void drawBlackVeil(uint8_t alpha) {

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 class Texture;
-struct SongClock;
 
 namespace scenes {
 
@@ -84,6 +83,11 @@ struct Ring {
 };
 Ring cornerRing(uint32_t t, uint32_t lead);
 
+// One textured quad with the whole texture: texture row t = 1 along `top`,
+// s = 0 along `left`, corners from the top left clockwise as seen. Works in
+// window pixels (top < bottom) and in scene units (top > bottom) alike.
+void drawTexturedRect(float left, float top, float right, float bottom, float z);
+
 // Black over the whole 640 x 480 screen at the given opacity, blended over
 // what is there (the logo scene's veil, the closing fade). Leaves texturing
 // off and blending on.
@@ -103,11 +107,5 @@ Texture* findTexture(const char* key);
 // Binds the texture, or unbinds when there is none, so that a missing
 // picture never shows another scene's.
 void bindTexture(const Texture* texture);
-
-// The order and row of the sound now audible, from the sound system, or from
-// this clock when set (tests and tools drive the scenes without sound).
-extern SongClock* gSceneSongClock;
-uint32_t songOrder();
-uint32_t songRow();
 
 }  // namespace scenes

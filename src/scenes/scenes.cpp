@@ -1,5 +1,6 @@
 // scenes.cpp -- the show's scenes in timeline order (list order = drawing order).
-#include "effects/effect.h"
+#include "scenes/scenes.h"
+
 #include "scenes/block_scenes.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"

@@ -2,8 +2,9 @@
 #include "scenes/title_text_scene.h"
 
 #include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "textures/texture.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 
 namespace {
 MeshPulse gPulse = {0.0f, 0};
@@ -13,12 +14,12 @@ MeshPulse& titleMeshPulse() { return gPulse; }
 
 void triggerMeshPulse(MeshPulse& pulse, uint32_t order, uint32_t row, uint32_t e) {
     // The last beat before the logos is left out.
-    if (order == 4 && row >= 112) return;
+    if (order == timeline::OrderOf(timeline::kBreak) && row >= timeline::RowOf(timeline::kBreak)) return;
     // Every frame of a beat row re-triggers, so the pulse holds while it lasts.
-    if (row % 32 == 8) {
+    if (row % timeline::kRowsPerBar == timeline::kPulseOutRow) {
         pulse.meshPulse = 0.4f;
         pulse.meshPulseStartMs = e;
-    } else if (row % 32 == 24) {
+    } else if (row % timeline::kRowsPerBar == timeline::kPulseInRow) {
         pulse.meshPulse = -0.4f;
         pulse.meshPulseStartMs = e;
     }
@@ -40,8 +41,8 @@ bool TitleTextScene::Init() {
     texture = scenes::findTexture("Korvan10Text");
     // Not decoded yet: blank pixels until loading completes.
     if (texture) texture->Upload(true);
-    startPos = 0x30000;
-    endPos = 0x50000;
+    startPos = timeline::kTitleText.start;
+    endPos = timeline::kTitleText.end;
     mode = kEffectByPosition;
     return true;
 }
@@ -59,7 +60,9 @@ bool TitleTextScene::Render() {
     scenes::drawCubeField(scenes::CubeFieldVariant::Opaque, e, 255);
 
     MeshPulse& pulse = titleMeshPulse();
-    triggerMeshPulse(pulse, scenes::songOrder(), scenes::songRow(), e);
+    // The beat is asked afresh, as one record (order and row of one block).
+    const SongPosition now = SongPositionNow();
+    triggerMeshPulse(pulse, timeline::OrderOf(now), timeline::RowOf(now), e);
     scenes::drawSpikedCube(scenes::SpikedCubeVariant::Pulsing, 1.0f + pulse.meshPulse, 1.0f - pulse.meshPulse, 200);
     decayMeshPulse(pulse, e);
 
@@ -69,6 +72,7 @@ bool TitleTextScene::Render() {
     if (texture) {
         const float o = static_cast<float>(e) * 0.0002f;
         glLoadIdentity();
+        glEnable(GL_DEPTH_TEST);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -21,8 +21,8 @@ struct MeshPulse {
     uint32_t meshPulseStartMs;  // elapsedMs at which the pulse was last set
 };
 
-// Sets the pulse on the beat rows (8 and 24 of every 32) at scene time e,
-// except from row 112 of order 4 on.
+// Sets the pulse on the timeline's pulse rows at scene time e, except in
+// the break.
 void triggerMeshPulse(MeshPulse& pulse, uint32_t order, uint32_t row, uint32_t e);
 // One frame of decay toward 0 at scene time e; never crosses 0.
 void decayMeshPulse(MeshPulse& pulse, uint32_t e);

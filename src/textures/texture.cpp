@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "video/gl.h"
+#include "platform/gl.h"
 
 Image::Image(uint16_t w, uint16_t h, bool isBorrowed, uint32_t* given)
     : width(w), height(h), borrowed(isBorrowed ? 1 : 0), pixels(given) {

@@ -8,7 +8,7 @@
 #include "data/pictures.h"
 #include "text/bitmap_font.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/loading_screen.h"
 
 GLWindow* gGLWindow = nullptr;

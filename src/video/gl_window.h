@@ -3,12 +3,15 @@
 
 #include <cstdint>
 
-#include "app/application.h"
 #include "platform/platform.h"
 
 class LoadingScreen;
 class TextureManager;
 class BitmapFont;
+
+// The window-event handler that GLWindow receives in place of a window
+// procedure; returns 0 when it handled the event.
+typedef long (*WindowEventHandler)(const platform::Event& event);
 
 class GLWindow {
 public:

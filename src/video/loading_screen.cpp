@@ -6,7 +6,7 @@
 #include "data/pictures.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 LoadingScreen::LoadingScreen() : banner(new MemoryTexture()), bannerPixels(new uint8_t[sizeof bannerData]) {}

@@ -5,28 +5,18 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
-#include "scenes/scene_shared.h"
+#include "scenes/timeline.h"
 #include "sound/sound_local.h"
 #include "sound/sound_system.h"
-#include "video/gl.h"
 #include "video/gl_window.h"
 
 namespace frames {
 
-uint32_t TimeOfPosition(SongPosition position) {
-    return ((position >> 16) * kRowsPerOrder + (position & 0xFFFF)) * kMsPerRow;
-}
-
-SongPosition PositionOfTime(uint32_t ms) {
-    const uint32_t rows = ms / kMsPerRow;
-    return ((rows / kRowsPerOrder) << 16) | (rows % kRowsPerOrder);
-}
-
 FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0) {}
 
 FrameDriver::~FrameDriver() {
-    scenes::gSceneSongClock = nullptr;
     delete app;
     gApplication = nullptr;
     SetOutputThreadEnabled(true);
@@ -52,23 +42,20 @@ bool FrameDriver::Start(bool steeredClock) {
     for (int pass = 0; !app->loaded && pass < 100000; pass++) app->Frame();
     if (!app->loaded) return false;
 
-    if (steered) {
-        app->effects->clock = &clock;
-        scenes::gSceneSongClock = &clock;
-    }
+    if (steered) app->effects->clock = &clock;
     return true;
 }
 
 uint32_t FrameDriver::Time() const { return steered ? clock.ms : gSoundSystem->GetTime(); }
 
 SongPosition FrameDriver::Position() const {
-    return steered ? PositionOfTime(clock.ms) : gSoundSystem->GetSongPosition();
+    return steered ? timeline::PositionAtMs(clock.ms) : gSoundSystem->GetSongPosition();
 }
 
 void FrameDriver::Advance(uint32_t ms, SongPosition until) {
     if (steered) {
         uint32_t target = std::max(ms, clock.ms);
-        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, TimeOfPosition(until)));
+        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, timeline::MsAt(until)));
         clock.ms = target;
         return;
     }

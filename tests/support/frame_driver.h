@@ -7,22 +7,17 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "scenes/timeline.h"
 
 class Application;
 
 namespace frames {
 
-// The song's timing: speed 3 at 125 BPM is 60 ms of audio per row, 128 rows
-// per order; song time counts 19 ms per 20 ms block.
-constexpr uint32_t kMsPerRow = 60;
-constexpr uint32_t kRowsPerOrder = 128;
-uint32_t TimeOfPosition(SongPosition position);
-SongPosition PositionOfTime(uint32_t ms);
-
-// Position and time set directly, for runs without the sound output.
+// Position and time set directly, for runs without the sound output: the
+// position follows the time at the timeline's pace.
 struct SteeredClock : SongClock {
     uint32_t ms = 0;
-    uint32_t GetSongPosition() override { return PositionOfTime(ms); }
+    uint32_t GetSongPosition() override { return timeline::PositionAtMs(ms); }
     uint32_t GetTime() override { return ms; }
 };
 

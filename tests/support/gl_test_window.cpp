@@ -7,7 +7,7 @@
 
 #include "app/application.h"
 #include "platform/platform.h"
-#include "video/gl.h"
+#include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace testgl {

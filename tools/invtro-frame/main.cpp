@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "png_writer.h"
+#include "scenes/timeline.h"
 #include "support/frame_driver.h"
 
 namespace {
@@ -22,7 +23,8 @@ void usage() {
                  "that what carries over from frame to frame (trails, beat pulses) looks as\n"
                  "in the running program; the frame at WHEN is written as\n"
                  "DIR/frame-OO-RRR-TTTTTTms.png (DIR defaults to .). --steered sets the song\n"
-                 "position and time directly (60 ms per row) instead of playing the song.\n");
+                 "position and time directly (%u ms per row) instead of playing the song.\n",
+                 timeline::kMsPerRow);
 }
 
 struct Target {
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
             // (19 ms of song time per 20 ms of audio unless steered).
             uint32_t targetMs = target.value;
             if (target.isPosition) {
-                uint64_t ms = frames::TimeOfPosition(target.value);
+                uint64_t ms = timeline::MsAt(target.value);
                 targetMs = static_cast<uint32_t>(steered ? ms : ms * 19 / 20);
             }
             const SongPosition until = target.isPosition ? target.value : 0xFFFFFFFFu;

@@ -10,17 +10,27 @@
 #include <string>
 #include <vector>
 
+#include "scenes/timeline.h"
 #include "synth.h"
 
 namespace songgen {
 namespace {
 
+// The shape the show's timeline is written against.
 constexpr int kChannels = 12;
-constexpr int kRows = 128;      // rows per pattern: four bars
-constexpr int kOrders = 18;
+constexpr int kRows = int(timeline::kRowsPerOrder);  // rows per pattern: four bars
+constexpr int kOrders = int(timeline::kOrders);
 constexpr int kSparePatterns = 3;
-constexpr int kBar = 32;        // speed 3 at 125 BPM: 8 rows a beat
-constexpr int kBeat = 8;
+constexpr int kBar = int(timeline::kRowsPerBar);
+constexpr int kBeat = int(timeline::kRowsPerBeat);
+
+// The rows of order o on which a credit picture appears.
+std::vector<int> creditRows(int o) {
+    std::vector<int> rows;
+    for (timeline::Position cue : timeline::kCreditCues)
+        if (int(timeline::OrderOf(cue)) == o) rows.push_back(int(timeline::RowOf(cue)));
+    return rows;
+}
 
 enum Channel { KICK, SNARE, HAT, BASS, PAD1, PAD2, PAD3, LEAD, ECHO, ARP, FX, PERC };
 
@@ -408,8 +418,7 @@ void composeOrder(Grid& g, int o) {
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloor, i == 3, 54);
         bass(g, b, kMain, kEighths, 36);
         pads(g, b, kMain, 20);
-        const int credits[] = {0, 8, 32, 40, 64, 72, 96, 104, 110, 116, 124};
-        for (int r : credits) stab(g, b + r, kMain[size_t(r / kBar)], r % kBar == 0 ? 40 : 32);
+        for (int r : creditRows(o)) stab(g, b + r, kMain[size_t(r / kBar)], r % kBar == 0 ? 40 : 32);
         // The credits speed up in the last bar: the drums follow them.
         clearDrums(g, b + 104, b + kRows);
         for (int r : {104, 110, 116, 124}) {
@@ -424,9 +433,9 @@ void composeOrder(Grid& g, int o) {
     case 2: {
         crash(g, b, 36);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloorBusy, i == 3, 62);
-        // Rows 0, 6 and 12: the last three credits, a syncopated figure.
+        // The last three credits (rows 0, 6 and 12), a syncopated figure.
         clearDrums(g, b, b + 16);
-        for (int r : {0, 6, 12}) {
+        for (int r : creditRows(o)) {
             stab(g, b + r, Am, 40);
             kick(g, b + r, 58);
         }
@@ -452,20 +461,22 @@ void composeOrder(Grid& g, int o) {
             melody(g, b, LEAD, kLead, "E5:12 A4:4 C5:8 E5:8 -:32  G5:12 E5:4 C5:8 E5:8 -:32", 36, true);
             for (int i = 0; i < 4; i += 2) stab(g, b + (i + 1) * kBar, kMain[size_t(i + 1)], 30);
         } else {
+            const int brk = int(timeline::RowOf(timeline::kBreak));
             melody(g, b, LEAD, kLead, "E5:12 A4:4 C5:8 E5:8  F5:12 E5:4 C5:8 A4:8  G5:12 E5:4 C5:8 E5:4 G5:4  D5:32v",
                    36, true);
-            // The break: the last half bar holds still; only the chord, the
-            // falling bass and a riser remain.
-            clearDrums(g, b + 112, b + kRows);
-            for (int r = 112; r < kRows; ++r) {
+            // The timeline's break, to the end of the order: the last half
+            // bar holds still; only the chord, the falling bass and a riser
+            // remain.
+            clearDrums(g, b + brk, b + kRows);
+            for (int r = brk; r < kRows; ++r) {
                 g.clear(b + r, ARP);
                 g.clear(b + r, BASS);
             }
-            g.volume(b + 112, ARP, 0);
-            g.note(b + 112, BASS, bassRoot(G) + 12, kBass, 44);
-            for (int r = 113; r < kRows; ++r) g.fx(b + r, BASS, kPortaDown, 0x03);
-            stab(g, b + 112, G, 44);
-            riser(g, b + 112, b + kRows, 10, 40);
+            g.volume(b + brk, ARP, 0);
+            g.note(b + brk, BASS, bassRoot(G) + 12, kBass, 44);
+            for (int r = brk + 1; r < kRows; ++r) g.fx(b + r, BASS, kPortaDown, 0x03);
+            stab(g, b + brk, G, 44);
+            riser(g, b + brk, b + kRows, 10, 40);
         }
         break;
     }
@@ -620,8 +631,8 @@ Module ComposeSong() {
     Module m;
     m.name = "korvan 10 invtro";
     m.channels = kChannels;
-    m.speed = 3;
-    m.bpm = 125;
+    m.speed = int(timeline::kSpeed);
+    m.bpm = int(timeline::kBpm);
     m.restart = 0;
     m.linear = true;
 

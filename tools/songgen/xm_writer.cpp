@@ -1,4 +1,4 @@
-// xm_writer.cpp -- writes the module model as FastTracker 2 XM bytes.
+// xm_writer.cpp -- writes the module model as XM bytes.
 #include "xm_writer.h"
 
 #include <algorithm>

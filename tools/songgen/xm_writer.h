@@ -1,4 +1,4 @@
-// xm_writer.h -- in-memory model of an XM module and its FT2 (0x0104) serialisation.
+// xm_writer.h -- in-memory model of an XM module and its serialisation.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
 // gl.h -- the OpenGL 1.1 and GLU headers, the same way on every platform.
+// It sits with the platform layer, below every module that draws or uploads.
 #pragma once
 
 #if defined(_WIN32)
