@@ -25,8 +25,8 @@ question_text=$'The Requested Fullscreen Mode Is Not Supported By\nYour Video Ca
 #   follows: show:windowed / show:fullscreen (the show window appears so),
 #   box:CAPTION:KEY (a message box appears and gets KEY; "_" stands for a
 #   space in the caption), shot:question,
-#   shot:no-sound (the box's pixels checked and saved), key:KEY (to the show
-#   window), run:SECONDS (the show keeps running), close (the close box of
+#   shot:no-sound (the box's pixels checked and saved), key:KEY (held in the
+#   show window until the program ends), run:SECONDS (the show keeps running), close (the close box of
 #   the show window), end (the show ends by itself after 120 s or more)
 table() {
     cat <<'EOF'
@@ -181,8 +181,16 @@ for step in $follow_steps; do
             show="$(wait_for show "$title" 20)" || fail "no show window after Yes"
         fi ;;
     key:*)
+        # Held down until the program has ended: it looks at the key between
+        # passes of its loop, and a tap whose press and release both arrive
+        # during one pass (a busy start-up stage) goes unseen, as specified.
         [ -n "$show" ] || fail "no show window for ${step}"
-        kill -0 "$pid" 2>/dev/null && send_key "$show" "${step#key:}" ;;
+        if kill -0 "$pid" 2>/dev/null; then
+            xdotool mousemove --window "$show" 4 4 2>/dev/null
+            xdotool keydown "${step#key:}"
+            wait_exit 20
+            xdotool keyup "${step#key:}"
+        fi ;;
     run:*)
         sleep "${step#run:}"
         kill -0 "$pid" 2>/dev/null || fail "ended before it was asked to" ;;

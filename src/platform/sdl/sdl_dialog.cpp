@@ -69,6 +69,9 @@ bool runDialog(ui::DialogModel& dialog, bool withPicture) {
     Uint32 id = SDL_GetWindowID(window);
     SDL_ShowWindow(window);
     SDL_RaiseWindow(window);
+    // Over the full-screen show the pointer is hidden; a box needs it.
+    int cursor = SDL_ShowCursor(SDL_QUERY);
+    SDL_ShowCursor(SDL_ENABLE);
 
     ui::Canvas canvas(dialog.width, dialog.height);
     const uint8_t* picture = withPicture ? dialogPixels : nullptr;
@@ -139,6 +142,7 @@ bool runDialog(ui::DialogModel& dialog, bool withPicture) {
         }
     }
     SDL_DestroyWindow(window);
+    SDL_ShowCursor(cursor);
     // The dialog's own window events must not reach the show window's
     // handler (its size is not the show's): drop them, and hand the others
     // back in order.
