@@ -6,22 +6,13 @@
 
 #include "app/application.h"
 #include "effects/effect.h"
+#include "harness/gl_test_window.h"
+#include "harness/song_clocks.h"
 #include "platform/platform.h"
-#include "support/gl_test_window.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
-
-struct FixedClock : SongClock {
-    uint32_t position = 0;
-    int reads = 0;
-    uint32_t GetSongPosition() override {
-        reads++;
-        return position;
-    }
-    uint32_t GetTime() override { return 0; }
-};
 
 class ApplicationTest : public ::testing::Test {
 protected:
@@ -86,7 +77,7 @@ TEST_F(ApplicationTest, QuitMessageEndsTheLoopWithItsCode) {
 }
 
 TEST_F(ApplicationTest, LoopEndsWhenTheShowIsOver) {
-    FixedClock clock;
+    ManualClock clock;
     app()->effects->clock = &clock;
     // Stages, then loading, then frames: with no scene left to show (the
     // clock stands past every window), the first frame ends the loop.
@@ -94,23 +85,23 @@ TEST_F(ApplicationTest, LoopEndsWhenTheShowIsOver) {
     EXPECT_EQ(RunMainLoop(app()), 0);
     EXPECT_EQ(app()->stage, 3);
     EXPECT_EQ(app()->loaded, 1);
-    EXPECT_GE(clock.reads, 1);
+    EXPECT_GE(clock.positionReads, 1);
 }
 
 TEST_F(ApplicationTest, MinimisedWindowSwapsButDrawsNothing) {
-    FixedClock clock;
+    ManualClock clock;
     app()->effects->clock = &clock;
     while (app()->InitStage() == 0) {}
     ASSERT_EQ(app()->stage, 3);
     while (!app()->loaded) app()->Frame();
     clock.position = 0xFFFFFF;
     app()->window->active = 0;
-    clock.reads = 0;
+    clock.positionReads = 0;
     EXPECT_TRUE(app()->Frame());  // the end of the show is not even tested
-    EXPECT_EQ(clock.reads, 0);
+    EXPECT_EQ(clock.positionReads, 0);
     app()->window->active = 1;
     EXPECT_FALSE(app()->Frame());
-    EXPECT_EQ(clock.reads, 1);
+    EXPECT_EQ(clock.positionReads, 1);
 }
 
 TEST_F(ApplicationTest, ShutdownRunsOnce) {

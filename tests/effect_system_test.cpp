@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "harness/song_clocks.h"
 
 namespace {
 
@@ -43,26 +44,6 @@ public:
     std::vector<uint32_t> seenPositions;
 };
 
-// A song clock whose readings the test sets; each position reading can
-// advance by `positionStep` to model the sound moving on between reads.
-struct FakeClock : SongClock {
-    uint32_t position = 0;
-    uint32_t time = 0;
-    uint32_t positionStep = 0;
-    int positionReads = 0;
-    int timeReads = 0;
-    uint32_t GetSongPosition() override {
-        positionReads++;
-        uint32_t p = position;
-        position += positionStep;
-        return p;
-    }
-    uint32_t GetTime() override {
-        timeReads++;
-        return time;
-    }
-};
-
 class EffectSystemTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -84,7 +65,7 @@ protected:
     }
 
     EffectSystem* system = nullptr;
-    FakeClock clock;
+    ManualClock clock;
 };
 
 TEST_F(EffectSystemTest, ListOrderIsConstructionOrder) {

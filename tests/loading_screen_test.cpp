@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "data/pictures.h"
-#include "support/gl_test_window.h"
-#include "support/tga_fixture.h"
+#include "harness/gl_test_window.h"
+#include "harness/tga_fixture.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
 #include "platform/gl.h"

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/mixer.h"
+#include "sound/song.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -6,7 +6,10 @@
 #include <vector>
 
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

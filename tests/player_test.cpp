@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
+#include "sound/channel.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -4,27 +4,20 @@
 #include <vector>
 
 #include "effects/effect.h"
+#include "harness/gl_test_window.h"
+#include "harness/song_clocks.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
 #include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "scenes/title_text_scene.h"
-#include "support/gl_test_window.h"
 #include "textures/texture.h"
 #include "textures/texture_manager.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
-
-// The song position and time the frames are drawn at.
-struct FakeClock : SongClock {
-    SongPosition position = 0;
-    uint32_t time = 0;
-    uint32_t GetSongPosition() override { return position; }
-    uint32_t GetTime() override { return time; }
-};
 
 // A small opaque white picture: what a scene shows of it is its alpha and
 // blending alone.
@@ -95,7 +88,7 @@ protected:
 
     static GLWindow* window;
     EffectSystem* system = nullptr;
-    FakeClock clock;
+    ManualClock clock;
 };
 
 GLWindow* SceneFrameTest::window = nullptr;

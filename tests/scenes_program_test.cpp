@@ -2,9 +2,9 @@
 // audio device: the scenes follow the song's own rows and times.
 #include <gtest/gtest.h>
 
+#include "harness/frame_driver.h"
+#include "harness/gl_test_window.h"
 #include "scenes/title_text_scene.h"
-#include "support/frame_driver.h"
-#include "support/gl_test_window.h"
 
 namespace {
 

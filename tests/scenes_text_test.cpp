@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "data/texts.h"
+#include "harness/gl_test_window.h"
 #include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
-#include "support/gl_test_window.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
 

@@ -17,9 +17,12 @@
 #include <vector>
 
 #include "data/song_blob.h"
+#include "harness/xm_builder.h"
 #include "scenes/timeline.h"
-#include "sound/sound_local.h"
-#include "support/xm_builder.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 // order, on the virtual audio device.
 #include <gtest/gtest.h>
 
+#include "harness/synth_song.h"
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/output.h"
+#include "sound/song_file.h"
 #include "sound/sound_system.h"
-#include "support/synth_song.h"
 
 namespace {
 

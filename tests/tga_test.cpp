@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "support/tga_fixture.h"
+#include "harness/tga_fixture.h"
 #include "textures/texture.h"
 
 namespace {

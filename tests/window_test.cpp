@@ -1,7 +1,7 @@
 // window_test.cpp -- the GL window's lifecycle, projection and failure messages.
 #include <gtest/gtest.h>
 
-#include "support/gl_test_window.h"
+#include "harness/gl_test_window.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
 

@@ -6,8 +6,10 @@
 #include <cstring>
 #include <memory>
 
-#include "sound/sound_local.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 namespace {
 

@@ -18,9 +18,15 @@
 #include <string>
 #include <vector>
 
+#include "harness/synth_song.h"
 #include "platform/platform.h"
-#include "sound/sound_local.h"
-#include "support/synth_song.h"
+// The mixer's own header and the output's: the mixer alone is timed on
+// voices set up by hand, and the voices at work are counted per block.
+#include "sound/mixer.h"
+#include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 

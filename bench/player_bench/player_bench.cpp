@@ -5,8 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
-#include "sound/sound_local.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
+#include "sound/song_render.h"
 
 namespace {
 
@@ -54,12 +54,10 @@ int main() {
         std::fprintf(stderr, "player_bench: the song does not load\n");
         return 1;
     }
-    SetMixRate(44000);
-    ResetVoices();
-    ResetPlayback(song.get());
+    StartStepping(song.get(), 44000);
     const int ticks = 200000;
     start = Clock::now();
-    for (int i = 0; i < ticks; i++) PlayerTick(song.get());
+    for (int i = 0; i < ticks; i++) StepTick(song.get());
     double tickUs = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / ticks;
     std::printf("song: %zu bytes, load %.2f ms\n", blob.size() - 4, loadMs);
     std::printf("player tick, 12 busy channels: %.3f us (%.4f %% of a 20 ms block)\n", tickUs, tickUs / 200.0);

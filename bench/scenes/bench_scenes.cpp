@@ -9,12 +9,13 @@
 
 #include "app/application.h"
 #include "effects/effect.h"
+#include "harness/song_clocks.h"
 #include "platform/platform.h"
+#include "scenes/block_scenes.h"
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
-#include "scenes/logo_scene.h"
-#include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
+#include "scenes/logo_scene.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "scenes/timeline.h"
@@ -23,12 +24,6 @@
 #include "video/gl_window.h"
 
 namespace {
-
-struct SteeredClock : SongClock {
-    uint32_t ms = 0;
-    uint32_t GetSongPosition() override { return timeline::PositionAtMs(ms); }
-    uint32_t GetTime() override { return ms; }
-};
 
 double nowMs() {
     using namespace std::chrono;
@@ -53,7 +48,7 @@ struct Result {
 // Times `samples` frames of one scene spread over [fromMs, toMs].
 Result measure(const char* name, const std::function<void()>& create, uint32_t fromMs, uint32_t toMs, int samples) {
     EffectSystem system;
-    SteeredClock clock;
+    frames::SteeredClock clock;
     system.clock = &clock;
     create();
     system.Init();

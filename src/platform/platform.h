@@ -132,7 +132,6 @@ void AudioReset(AudioDevice* device);
 void AudioClose(AudioDevice* device);
 
 void SelectVirtualAudio(bool useVirtual);
-bool VirtualAudioSelected();
 // Sets the play position of a virtual device, in bytes.
 void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes);
 

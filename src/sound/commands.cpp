@@ -1,9 +1,11 @@
 // commands.cpp -- the volume-column and effect commands: the row form runs
 // on a row's first tick, the tick form on every later tick. Commands change
 // the channel and set its update flags; UpdateVoice turns them into sound.
+#include "sound/commands.h"
+
 #include <cmath>
 
-#include "sound/sound_local.h"
+#include "sound/voices.h"
 
 namespace {
 
@@ -13,15 +15,33 @@ int32_t Clamp(int32_t v, int32_t lo, int32_t hi) { return v < lo ? lo : (v > hi 
 
 // Slides keep their own bound only: a volume set above 64 by Cxx may still
 // slide down from there.
+void SlideUp(int32_t* value, int32_t amount, int32_t top) {
+    *value += amount;
+    if (*value > top) *value = top;
+}
+
+void SlideDown(int32_t* value, int32_t amount) {
+    *value -= amount;
+    if (*value < 0) *value = 0;
+}
+
+// A slide parameter: up by the high nibble or, when that is 0, down by the
+// low one.
+void NibbleSlide(int32_t* value, uint8_t memory, int32_t top) {
+    if (memory >> 4) {
+        SlideUp(value, memory >> 4, top);
+    } else if (memory & 15) {
+        SlideDown(value, memory & 15);
+    }
+}
+
 void VolumeUp(ChannelState* ch, int32_t amount) {
-    ch->volume += amount;
-    if (ch->volume > 64) ch->volume = 64;
+    SlideUp(&ch->volume, amount, 64);
     ch->updateFlags |= kUpdateVolume;
 }
 
 void VolumeDown(ChannelState* ch, int32_t amount) {
-    ch->volume -= amount;
-    if (ch->volume < 0) ch->volume = 0;
+    SlideDown(&ch->volume, amount);
     ch->updateFlags |= kUpdateVolume;
 }
 
@@ -31,11 +51,7 @@ void PanBy(ChannelState* ch, int32_t amount) {
 }
 
 void VolumeSlide(ChannelState* ch, uint8_t memory) {
-    if (memory >> 4) {
-        VolumeUp(ch, memory >> 4);
-    } else if (memory & 15) {
-        VolumeDown(ch, memory & 15);
-    }
+    NibbleSlide(&ch->volume, memory, 64);
     ch->updateFlags |= kUpdateVolume;
 }
 
@@ -78,6 +94,12 @@ int8_t AdvanceOscillator(int8_t position, uint8_t speed) {
     int32_t p = position + static_cast<int8_t>(speed);
     if (p > 31) p -= 64;
     return static_cast<int8_t>(p);
+}
+
+// A vibrato tick: the offset at the current position, then the step on.
+void VibratoTick(ChannelState* ch) {
+    VibratoStep(ch);
+    ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
 }
 
 void TremoloStep(ChannelState* ch) {
@@ -292,8 +314,7 @@ void VolumeColumnTick(ChannelState* ch, uint8_t volume) {
             break;
         case 0xB:
             ch->vibratoDepth = x;
-            VibratoStep(ch);
-            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            VibratoTick(ch);
             break;
         case 0xD:
             PanBy(ch, -x);
@@ -462,8 +483,7 @@ void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext
             TonePortamento(ch);
             break;
         case 0x4:
-            VibratoStep(ch);
-            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            VibratoTick(ch);
             break;
         case 0x5:
             ch->periodDelta = 0;
@@ -471,8 +491,7 @@ void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext
             VolumeSlide(ch, ch->volumeSlideMemory);
             break;
         case 0x6:
-            VibratoStep(ch);
-            ch->vibratoPos = AdvanceOscillator(ch->vibratoPos, ch->vibratoSpeed);
+            VibratoTick(ch);
             VolumeSlide(ch, ch->volumeSlideMemory);
             break;
         case 0x7:
@@ -484,29 +503,13 @@ void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext
         case 0xE:
             ExtendedTick(song, ch, cell, lo, hi, context);
             break;
-        case 0x11: {
-            uint8_t m = song->globalVolumeSlideMemory;
-            if (m >> 4) {
-                song->globalVolume += m >> 4;
-                if (song->globalVolume > 64) song->globalVolume = 64;
-            } else if (m & 15) {
-                song->globalVolume -= m & 15;
-                if (song->globalVolume < 0) song->globalVolume = 0;
-            }
+        case 0x11:
+            NibbleSlide(&song->globalVolume, song->globalVolumeSlideMemory, 64);
             break;
-        }
-        case 0x19: {
-            uint8_t m = ch->panningSlideMemory;
-            if (m >> 4) {
-                ch->panning += m >> 4;
-                if (ch->panning > 255) ch->panning = 255;
-            } else if (m & 15) {
-                ch->panning -= m & 15;
-                if (ch->panning < 0) ch->panning = 0;
-            }
+        case 0x19:
+            NibbleSlide(&ch->panning, ch->panningSlideMemory, 255);
             ch->updateFlags |= kUpdatePanning;
             break;
-        }
         case 0x1B:
             if (ch->retrigInterval && song->tick % ch->retrigInterval == 0) {
                 RetrigVolume(ch);

@@ -1,9 +1,11 @@
 // mixer.cpp -- resamples the active voices into the float mix buffer and
 // converts finished blocks to clipped 16-bit PCM.
+#include "sound/mixer.h"
+
 #include <cmath>
 #include <cstring>
 
-#include "sound/sound_local.h"
+#include "sound/song.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,17 +1,21 @@
 // output.cpp -- streams the current song into the device's looping ring,
 // 20 ms block by block, and records where the song was at each block so the
 // main thread can ask what is audible now.
+#include "sound/output.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/mixer.h"
+#include "sound/player.h"
+#include "sound/song_file.h"
 
 namespace {
 
-constexpr uint32_t kBufferMs = 1000;
+constexpr uint32_t kRingMs = 2000;
 constexpr uint32_t kBlockMs = 20;
 constexpr uint32_t kBytesPerFrame = 4;  // 16-bit stereo
 
@@ -40,7 +44,6 @@ std::atomic<int32_t> gFillIndex{0};
 std::atomic<int32_t> gPositionIndex{0};
 std::atomic<bool> gStopRequest{false};
 std::atomic<bool> gMixing{false};
-std::atomic<bool> gThreadFinished{true};
 
 uint64_t packRecord(uint32_t order, uint32_t row, uint32_t timeMs) {
     return (order & 0xFFu) | ((row & 0xFFu) << 8) | (static_cast<uint64_t>(timeMs) << 32);
@@ -101,7 +104,7 @@ bool OpenOutput(uint32_t rate) {
     gBlockFrames = ((rate * kBlockMs) / 1000 + 3) & ~3u;
     if (gBlockFrames == 0) gBlockFrames = 4;
     gInvRate = 1.0f / static_cast<float>(rate);
-    gTotalFrames = (kBufferMs / kBlockMs) * gBlockFrames * 2;
+    gTotalFrames = (kRingMs / kBlockMs) * gBlockFrames;
     gBlockCount = gTotalFrames / gBlockFrames;
     SetMixRate(rate);
     ResetVoices();
@@ -140,12 +143,8 @@ bool StartSong(XmSong* song) {
     platform::AudioPlayLoop(gDevice, gOutput, gTotalFrames * kBytesPerFrame);
     gStopRequest.store(false, std::memory_order_relaxed);
     if (gThreadEnabled) {
-        // Marked running before the thread exists, so that a StopSong that
-        // comes first still waits for it.
-        gThreadFinished.store(false, std::memory_order_relaxed);
         gThread = platform::StartThread(OutputThread, nullptr, true);
         if (!gThread) {
-            gThreadFinished.store(true, std::memory_order_relaxed);
             StopSong(song);
             return false;
         }
@@ -228,30 +227,16 @@ void OutputCatchUp() {
 }
 
 int OutputThread(void*) {
-    gThreadFinished.store(false, std::memory_order_relaxed);
-    if (gStopRequest.load(std::memory_order_relaxed)) {
-        gThreadFinished.store(true, std::memory_order_release);
-        return 0;
-    }
+    if (gStopRequest.load(std::memory_order_relaxed)) return 0;
     do {
         OutputCatchUp();
         platform::SleepMs(5);
     } while (!gStopRequest.load(std::memory_order_relaxed));
-    gThreadFinished.store(true, std::memory_order_release);
     return 0;
 }
 
-uint32_t GetSongOrder(XmSong* song) {
-    PositionRecord record;
-    if (!song || !audibleRecord(&record)) return 0;
-    return record.order;
-}
-
-uint32_t GetSongRow(XmSong* song) {
-    PositionRecord record;
-    if (!song || !audibleRecord(&record)) return 0;
-    return record.row;
-}
+uint32_t GetSongOrder(XmSong* song) { return GetSongPositionOf(song) >> 16; }
+uint32_t GetSongRow(XmSong* song) { return GetSongPositionOf(song) & 0xFFFF; }
 
 uint32_t GetSongPositionOf(XmSong* song) {
     PositionRecord record;

@@ -1,10 +1,13 @@
-// player.cpp -- advances an XmSong tick by tick: rows and notes, instrument
-// reset, envelopes, fadeout, auto-vibrato, periods and frequencies, and the
-// voice update that hands pitch, volume and panning to the mixer.
+// player.cpp -- advances an XmSong tick by tick: rows and notes, envelopes,
+// fadeout, auto-vibrato, periods and frequencies, and the voice update that
+// hands pitch, volume and panning to the mixer.
+#include "sound/player.h"
+
 #include <cmath>
 #include <cstdlib>
 
-#include "sound/sound_local.h"
+#include "sound/commands.h"
+#include "sound/voices.h"
 
 ChannelState gChannels[kMaxChannels];
 
@@ -131,19 +134,6 @@ void SetSideVolumes(MixVoice* voice) {
 
 }  // namespace
 
-int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to) {
-    int32_t ticks = static_cast<int32_t>(to.tick) - from.tick;
-    if (ticks == 0) return 0;
-    return ((static_cast<int32_t>(to.value) - from.value) * 65536) / ticks;
-}
-
-void SetTempo(XmSong* song, int32_t bpm) {
-    if (bpm < 1) bpm = 1;  // a tempo of 0 would make the tick endless
-    song->bpm = bpm;
-    double frames = 1000.0 / (bpm * static_cast<double>(0.4f)) * MixRate() * static_cast<double>(0.001f);
-    song->samplesPerTick = frames < 1.0 ? 1 : static_cast<int32_t>(frames);
-}
-
 void ResetPlayback(XmSong* song) {
     if (!song) return;
     song->speed = song->defaultSpeed;
@@ -162,29 +152,6 @@ void ResetPlayback(XmSong* song) {
         gChannels[i] = ChannelState{};
         gChannels[i].voice = &gVoices[i];
     }
-}
-
-void InstrumentReset(ChannelState* ch, const XmSample* sample) {
-    ch->volume = sample->volume;
-    ch->panning = static_cast<int32_t>(sample->panning);
-    ch->volumeEnvelope.level = 64;
-    ch->volumeEnvelope.point = 0;
-    ch->volumeEnvelope.tick = 0;
-    ch->volumeEnvelope.slope = 0;
-    ch->volumeEnvelope.done = 0;
-    ch->panningEnvelope.level = 32;
-    ch->panningEnvelope.point = 0;
-    ch->panningEnvelope.tick = 0;
-    ch->panningEnvelope.slope = 0;
-    ch->panningEnvelope.done = 0;
-    ch->keyOff = 0;
-    ch->fadeoutLevel = 65536;
-    ch->autoVibratoPos = 0;
-    ch->autoVibratoSweep = 0;
-    if ((ch->waveControl & 0x0F) < 4) ch->vibratoPos = 0;
-    if ((ch->waveControl >> 4) < 4) ch->tremoloPos = 0;
-    ch->tremorCounter = 0;
-    ch->updateFlags |= kUpdateVolume | kUpdatePanning;
 }
 
 void ProcessRow(XmSong* song) {
@@ -230,20 +197,8 @@ void ProcessRow(XmSong* song) {
         if (cell.instrument) InstrumentReset(ch, sample);
         if (cell.volume) VolumeColumnRow(ch, cell.volume);
         if (cell.note == 0xFF || cell.effect == 0x14) ch->keyOff = 1;
-        if (inst->volumeType & 1) {
-            if (!ch->volumeEnvelope.done) {
-                StepEnvelope(&ch->volumeEnvelope, inst->volumeEnvelope, inst->volumePointCount, inst->volumeSustain,
-                             inst->volumeLoopStart, inst->volumeLoopEnd, inst->volumeType, ch->keyOff, kUpdateVolume,
-                             &ch->updateFlags);
-            }
-        } else if (ch->keyOff) {
-            ch->volumeEnvelope.level = 0;  // no envelope: key-off cuts
-        }
-        if ((inst->panningType & 1) && !ch->panningEnvelope.done) {
-            StepEnvelope(&ch->panningEnvelope, inst->panningEnvelope, inst->panningPointCount, inst->panningSustain,
-                         inst->panningLoopStart, inst->panningLoopEnd, inst->panningType, ch->keyOff, kUpdatePanning,
-                         &ch->updateFlags);
-        }
+        StepEnvelopes(ch, inst);
+        if (!(inst->volumeType & 1) && ch->keyOff) ch->volumeEnvelope.level = 0;  // no envelope: key-off cuts
         Fadeout(ch, inst);
         EffectRow(song, ch, cell, &context);
         AutoVibrato(ch, inst);
@@ -302,16 +257,6 @@ void PlayerTick(XmSong* song) {
         song->tick = 0;
         song->patternDelayTicks = 0;
     }
-}
-
-int32_t AmigaPeriod(int32_t note, int32_t finetune) {
-    auto period = [](int32_t m) {
-        float octaves = static_cast<float>(132 - m) * (1.0f / 12.0f);
-        return static_cast<int32_t>(std::pow(2.0, static_cast<double>(octaves)) * 13.375);
-    };
-    int32_t p = period(note);
-    if (finetune < 0 && note != 0) return p - (-finetune) * (p - period(note - 1)) / 128;
-    return p - finetune * (p - period(note + 1)) / 128;
 }
 
 void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {

@@ -1,9 +1,9 @@
 // song_file.cpp -- the song file interface: five callbacks the loader reads
 // through, and their implementation over a SongBlob held in memory.
+#include "sound/song_file.h"
+
 #include <cstdlib>
 #include <cstring>
-
-#include "sound/sound_local.h"
 
 namespace {
 SongOpenFn gOpen = nullptr;

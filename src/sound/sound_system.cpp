@@ -2,7 +2,9 @@
 // output, plays the embedded song and answers where the music is now.
 #include "sound/sound_system.h"
 
-#include "sound/sound_local.h"
+#include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 SoundSystem* gSoundSystem = nullptr;
 

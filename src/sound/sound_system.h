@@ -1,4 +1,17 @@
 // sound_system.h -- the one object through which the program uses music.
+//
+// Glossary of the sound code
+//   frame          one stereo sample pair at the output rate (44 000 Hz here)
+//   block          20 ms of output: 880 frames at 44 000 Hz, the unit the
+//                  output thread refills and records positions for
+//   ring           the looping device buffer: 100 blocks, 2 s
+//   tick           the player's time step: samplesPerTick frames
+//                  (880 at 125 BPM)
+//   row            speed ticks (plus pattern delay) of one pattern line
+//   order          index into the song's order table; names a pattern
+//   song position  (order << 16) | row of the block now audible
+//   song time      ms of music mixed up to the end of the block now audible;
+//                  19 ms per 20 ms block, so it runs about 5 % behind the clock
 #pragma once
 
 #include <cstdint>

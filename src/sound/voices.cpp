@@ -1,6 +1,6 @@
 // voices.cpp -- the voice slots shared by the player and the mixer, and the
 // output rate they both work at.
-#include "sound/sound_local.h"
+#include "sound/voices.h"
 
 MixVoice gVoices[kVoiceSlots];
 

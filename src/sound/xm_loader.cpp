@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sound/sound_local.h"
+#include "sound/player.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
+#include "sound/song_render.h"
 
 XmSample gEmptySample;
 XmInstrument gEmptyInstrument;
@@ -328,6 +331,11 @@ XmSong* LoadSong(const void* source) {
     }
     SongFileClose(file);
     return song;
+}
+
+XmSong* LoadSongBlob(const uint8_t* blob) {
+    UseMemoryFileCallbacks();
+    return LoadSong(blob);
 }
 
 void DestroySong(XmSong* song) {

@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <vector>
 
+#include "harness/synth_song.h"
 #include "platform/platform.h"
-#include "sound/sound_local.h"
-#include "support/synth_song.h"
+#include "sound/output.h"
+#include "sound/song.h"
+#include "sound/song_file.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
+#include "sound/player.h"
 
 namespace {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "harness/frame_driver.h"
 #include "platform/platform.h"
 #include "png_writer.h"
 #include "scenes/timeline.h"
-#include "support/frame_driver.h"
 
 namespace {
 

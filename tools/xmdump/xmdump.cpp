@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song_render.h"
 
 namespace {
 
@@ -27,13 +27,6 @@ bool ReadFile(const char* path, std::vector<uint8_t>* blob) {
     uint32_t size = static_cast<uint32_t>(blob->size() - 4);
     for (int i = 0; i < 4; i++) (*blob)[static_cast<size_t>(i)] = static_cast<uint8_t>(size >> (8 * i));
     return true;
-}
-
-bool LoopCounting(const XmSong* song) {
-    for (int c = 0; c < song->channelCount; c++) {
-        if (gChannels[c].patternLoopCount != 0) return true;
-    }
-    return false;
 }
 
 }  // namespace
@@ -60,18 +53,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "xmdump: cannot read %s\n", path);
         return 1;
     }
-    UseMemoryFileCallbacks();
-    XmSong* song = LoadSong(blob.data());
+    XmSong* song = LoadSongBlob(blob.data());
     if (!song) {
         std::fprintf(stderr, "xmdump: %s is not a loadable XM file\n", path);
         return 1;
     }
-    SetMixRate(44000);
-    ResetVoices();
-    ResetPlayback(song);
+    StartStepping(song, 44000);
+    const SongInfo info = GetSongInfo(song);
     std::printf("# %d channels, %d orders, %d patterns, %d instruments, %s frequencies, speed %d, %d BPM\n",
-                song->channelCount, song->songLength, song->patternSlots, song->instrumentCount,
-                (song->flags & 1) ? "linear" : "Amiga", song->defaultSpeed, song->defaultBpm);
+                info.channels, info.orders, info.patterns, info.instruments,
+                info.linearFrequencies ? "linear" : "Amiga", info.speed, info.bpm);
     if (!rowsOnly) std::printf("# order row tick speed bpm | per channel: period (with its delta)/volume\n");
 
     std::set<uint32_t> visited;
@@ -79,26 +70,26 @@ int main(int argc, char** argv) {
         // A row reached again while no pattern loop was counting means the
         // song has wrapped around: the rest would repeat. The count is read
         // before the row runs, since a loop's last pass sets it back to 0.
-        bool rowTick = song->tick == 0;
-        int tick = song->tick;
-        bool counting = LoopCounting(song);
-        PlayerTick(song);
-        uint32_t key = static_cast<uint32_t>(song->order) << 16 | static_cast<uint32_t>(song->row);
-        if (rowTick && !visited.insert(key).second && !counting) {
-            std::printf("# end: back to order %d row %d\n", song->order, song->row);
+        const SongState before = GetSongState(song);
+        const bool rowTick = before.tick == 0;
+        StepTick(song);
+        const SongState s = GetSongState(song);
+        uint32_t key = static_cast<uint32_t>(s.order) << 16 | static_cast<uint32_t>(s.row);
+        if (rowTick && !visited.insert(key).second && !before.loopCounting) {
+            std::printf("# end: back to order %d row %d\n", s.order, s.row);
             break;
         }
         if (rowsOnly) {
-            if (rowTick) std::printf("%3d %3d\n", song->order, song->row);
+            if (rowTick) std::printf("%3d %3d\n", s.order, s.row);
             continue;
         }
-        std::printf("%3d %3d %3d %3d %3d |", song->order, song->row, tick, song->speed, song->bpm);
-        for (int c = 0; c < song->channelCount; c++) {
-            const ChannelState& ch = gChannels[c];
-            std::printf(" %5d/%2d", ch.period + ch.periodDelta, ch.volume + ch.volumeDelta);
+        std::printf("%3d %3d %3d %3d %3d |", s.order, s.row, before.tick, s.speed, s.bpm);
+        for (int c = 0; c < s.channelCount; c++) {
+            const ChannelReading ch = GetChannelReading(c);
+            std::printf(" %5d/%2d", ch.period, ch.volume);
         }
         std::printf("\n");
     }
-    DestroySong(song);
+    FreeSong(song);
     return 0;
 }

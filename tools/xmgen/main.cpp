@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "support/synth_song.h"
+#include "harness/synth_song.h"
 
 int main(int argc, char** argv) {
     if (argc != 2 && argc != 7) {

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@
 
 #include "data/song_blob.h"
 #include "platform/platform.h"
-#include "sound/sound_local.h"
+#include "sound/song_render.h"
 
 namespace {
 
@@ -132,17 +133,22 @@ std::atomic<bool> gLooped{false};
 std::atomic<uint32_t> gLoopTimeMs{0};
 bool gVisited[256];
 
-void watchTick(XmSong* song) {
-    if (song->tick == 0 && song->nextOrder >= 0 && !gLooped.load(std::memory_order_relaxed)) {
-        const int next = song->nextOrder & 0xFF;
+void watchTick(const XmSong* song) {
+    const SongState state = GetSongState(song);
+    if (state.tick == 0 && state.nextOrder >= 0 && !gLooped.load(std::memory_order_relaxed)) {
+        const int next = state.nextOrder & 0xFF;
         if (gVisited[next]) {
-            gLoopTimeMs.store(song->timeMs, std::memory_order_relaxed);
+            gLoopTimeMs.store(state.timeMs, std::memory_order_relaxed);
             gLooped.store(true, std::memory_order_release);
         }
         gVisited[next] = true;
     }
-    PlayerTick(song);
 }
+
+// Ctrl-C or a termination request ends --play cleanly.
+volatile std::sig_atomic_t gInterrupted = 0;
+
+extern "C" void onSignal(int) { gInterrupted = 1; }
 
 // Stop before the first audible block that ends after the loop point.
 bool pastLoop(uint32_t audibleTimeMs) {
@@ -202,7 +208,7 @@ XmSong* loadSong(const Options& o, std::vector<uint8_t>* blob) {
         if (!readBlob(o.song, blob)) return nullptr;
         source = blob->data();
     }
-    XmSong* song = LoadSong(source);
+    XmSong* song = LoadSongBlob(source);
     if (!song) {
         std::fprintf(stderr, "xmrender: %s is not an XM song this player can load\n",
                      o.embedded ? "the embedded song" : o.song);
@@ -223,25 +229,20 @@ int render(const Options& o, XmSong* song) {
         return 1;
     }
     const uint32_t blockFrames = OutputBlockFrames();
-    const uint32_t blockCount = OutputBlockCount();
     const double limit = o.seconds > 0 ? o.seconds : kDefaultLimitSeconds;
     const uint64_t limitBlocks = static_cast<uint64_t>(limit * kRate / blockFrames + 0.5);
     const bool progress = isatty(2) != 0;
     bool ok = true;
     uint64_t block = 0;
     for (; block < limitBlocks; block++) {
-        // With the cursor at the start of block k, the ring slot k holds
-        // music block k and the queries describe it.
-        platform::SetVirtualAudioPosition(OutputDevice(), block * blockFrames * 4);
-        OutputCatchUp();
+        const int16_t* frames = RenderBlock(block);
         const uint32_t timeMs = GetSongTime(song);
         if (o.seconds <= 0 && pastLoop(timeMs)) break;
         if (o.positions) {
             std::printf("%llu %u %u %u\n", static_cast<unsigned long long>(block), GetSongOrder(song), GetSongRow(song),
                         timeMs);
         }
-        const int16_t* slot = OutputBuffer() + (block % blockCount) * blockFrames * 2;
-        if (!wav.Write(slot, blockFrames)) {
+        if (!frames || !wav.Write(frames, blockFrames)) {
             ok = false;
             break;
         }
@@ -274,11 +275,10 @@ int play(const Options& o, XmSong* song) {
     uint32_t shown = 0xFFFFFFFF;
     bool interrupted = false;
     while (true) {
-        platform::Event event;
-        while (platform::PollEvent(&event)) {
-            if (event.type == platform::EventType::Quit) interrupted = true;
+        if (gInterrupted) {
+            interrupted = true;
+            break;
         }
-        if (interrupted) break;
         const double played = static_cast<double>(platform::AudioPosition(OutputDevice())) / (4.0 * kRate);
         const uint32_t timeMs = GetSongTime(song);
         if (played >= limit || (o.seconds <= 0 && pastLoop(timeMs))) break;
@@ -306,16 +306,14 @@ int main(int argc, char** argv) {
     if (!parseArguments(argc, argv, &o, &status)) return status;
 
     std::vector<uint8_t> blob;
-    UseMemoryFileCallbacks();
     XmSong* song = loadSong(o, &blob);
     if (!song) return 1;
-    song->tickHandler = watchTick;
+    WatchTicks(song, watchTick);
     gVisited[0] = true;  // the song starts at order 0
 
-    if (o.play && !platform::Startup()) {
-        std::fprintf(stderr, "xmrender: cannot start the platform layer\n");
-        FreeSong(song);
-        return 1;
+    if (o.play) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
     }
     platform::SelectVirtualAudio(!o.play);
     if (!OpenOutput(kRate)) {
@@ -326,6 +324,5 @@ int main(int argc, char** argv) {
     const int result = o.play ? play(o, song) : render(o, song);
     FreeSong(song);
     CloseOutput();
-    if (o.play) platform::Shutdown();
     return result;
 }

@@ -48,7 +48,6 @@ void SDLCALL fillFromRing(void* userdata, Uint8* stream, int len) {
 }  // namespace
 
 void SelectVirtualAudio(bool useVirtual) { gUseVirtual = useVirtual; }
-bool VirtualAudioSelected() { return gUseVirtual; }
 
 AudioDevice* OpenAudio(uint32_t rate) {
     AudioDevice* device = new AudioDevice();

@@ -2,7 +2,7 @@
 // benchmarks; XmBuilder writes them.
 #pragma once
 
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 namespace synthsong {
 

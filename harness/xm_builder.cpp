@@ -1,5 +1,5 @@
 // xm_builder.cpp -- a small XM writer for tests.
-#include "support/xm_builder.h"
+#include "harness/xm_builder.h"
 
 #include <cstdio>
 

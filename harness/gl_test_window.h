@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "harness/gl_capture.h"
+
 class GLWindow;
 
 namespace testgl {
@@ -28,12 +30,5 @@ void SetQuestionAnswer(bool yes);
 GLWindow* OpenWindow();
 // Kills and deletes the window OpenWindow made.
 void CloseWindow(GLWindow* window);
-
-// Reads the pixel at (x, y), origin top left, from the buffer being drawn
-// (the back buffer, or the only one of a single-buffered context), as
-// 0xRRGGBBAA.
-uint32_t ReadPixel(int x, int y);
-// Reads the whole 640 x 480 frame as RGBA bytes, top row first.
-std::vector<uint8_t> ReadFrame(int width = 640, int height = 480);
 
 }  // namespace testgl

@@ -1,14 +1,14 @@
 // frame_driver.cpp -- start-up, loading and frames of the real Application, without a clock.
-#include "support/frame_driver.h"
+#include "harness/frame_driver.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "app/application.h"
-#include "platform/gl.h"
+#include "harness/gl_capture.h"
 #include "platform/platform.h"
 #include "scenes/timeline.h"
-#include "sound/sound_local.h"
+#include "sound/song_render.h"
 #include "sound/sound_system.h"
 #include "video/gl_window.h"
 
@@ -68,27 +68,13 @@ void FrameDriver::Advance(uint32_t ms, SongPosition until) {
     for (int blocks = 0; blocks < 20000; blocks++) {
         if (Time() >= ms || Position() >= until) return;
         devicePosition += blockBytes;
-        platform::SetVirtualAudioPosition(OutputDevice(), devicePosition);
-        OutputCatchUp();
+        RenderBlock(devicePosition / blockBytes);
     }
 }
 
 bool FrameDriver::Frame() { return app->effects->Frame(); }
 
-std::vector<uint8_t> FrameDriver::ReadFrame() const {
-    GLboolean doubleBuffered = GL_FALSE;
-    glGetBooleanv(GL_DOUBLEBUFFER, &doubleBuffered);
-    glReadBuffer(doubleBuffered ? GL_BACK : GL_FRONT);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    const int w = 640, h = 480;
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(w) * h * 4), frame(bottomUp.size());
-    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    const size_t row = static_cast<size_t>(w) * 4;
-    for (int y = 0; y < h; y++)
-        std::copy_n(bottomUp.begin() + static_cast<long>((h - 1 - y) * row), row,
-                    frame.begin() + static_cast<long>(y * row));
-    return frame;
-}
+std::vector<uint8_t> FrameDriver::ReadFrame() const { return testgl::ReadFrame(640, 480); }
 
 void FrameDriver::Swap() { app->window->Swap(); }
 

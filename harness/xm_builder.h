@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_local.h"
+#include "sound/song.h"
+#include "sound/song_render.h"
 
 struct XmSongDeleter {
     void operator()(XmSong* song) const { DestroySong(song); }
@@ -82,21 +83,15 @@ std::vector<uint8_t> MakeBlob(const std::vector<uint8_t>& bytes);
 NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
 
 // The two loading helpers are inline so that programs which only write
-// songs (xmgen) link without the player.
+// songs (xmgen) need not link the player.
 
 // LoadSong over a blob, with the memory callbacks installed.
-inline XmSong* LoadBlob(const std::vector<uint8_t>& blob) {
-    UseMemoryFileCallbacks();
-    return LoadSong(blob.data());
-}
+inline XmSong* LoadBlob(const std::vector<uint8_t>& blob) { return LoadSongBlob(blob.data()); }
 
 // Loads the song and resets playback at 44 000 Hz with fresh voices, as
 // starting the song does; null when the song does not load.
 inline SongPtr StartPlayback(const XmBuilder& xm) {
     SongPtr song(LoadBlob(xm.Blob()));
-    if (!song) return song;
-    SetMixRate(44000);
-    ResetVoices();
-    ResetPlayback(song.get());
+    if (song) StartStepping(song.get(), 44000);
     return song;
 }

@@ -1,5 +1,5 @@
 // synth_song.cpp -- synthetic songs (see synth_song.h).
-#include "support/synth_song.h"
+#include "harness/synth_song.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // tga_fixture.cpp -- writes small TGA files for the decoder and manager tests.
-#include "support/tga_fixture.h"
+#include "harness/tga_fixture.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -7,19 +7,11 @@
 #include <vector>
 
 #include "effects/effect.h"
-#include "scenes/timeline.h"
+#include "harness/song_clocks.h"
 
 class Application;
 
 namespace frames {
-
-// Position and time set directly, for runs without the sound output: the
-// position follows the time at the timeline's pace.
-struct SteeredClock : SongClock {
-    uint32_t ms = 0;
-    uint32_t GetSongPosition() override { return timeline::PositionAtMs(ms); }
-    uint32_t GetTime() override { return ms; }
-};
 
 class FrameDriver {
 public:
