@@ -48,7 +48,6 @@ mirror="$(host_mirror | head -1)"
 work="$(mktemp -d "${TMPDIR:-/var/tmp}/invtro-fresh.XXXXXX")"
 target="$work/root"
 log="$work/test.log"
-mounted=()
 
 # Undoes everything on every way out: processes left in the chroot (a
 # daemonised audio server, an X server of an interrupted run) first, then
@@ -64,12 +63,11 @@ cleanup() {
     for p in /proc/[0-9]*; do
         [ "$(readlink "$p/root" 2>/dev/null)" = "$target" ] && kill -9 "${p#/proc/}" 2>/dev/null
     done
-    local i
-    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
-        umount "${mounted[$i]}" 2>/dev/null || umount -l "${mounted[$i]}" 2>/dev/null ||
-            echo "fresh_machine.sh: could not unmount ${mounted[$i]}" >&2
+    # Ours, and any that an interrupted debootstrap left: deepest first.
+    local m
+    for m in $(awk -v t="$target" 'index($2, t) == 1 {print $2}' /proc/mounts | sort -r); do
+        umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || echo "fresh_machine.sh: could not unmount $m" >&2
     done
-    mounted=()
     if [ "$keep" -eq 1 ]; then
         echo "kept: $target (test log: $log)"
     elif ! grep -q " $work/" /proc/mounts; then
@@ -79,19 +77,29 @@ cleanup() {
     fi
 }
 trap cleanup EXIT
-trap 'exit 130' INT TERM HUP
+# Long steps run in the background and are waited for, so that a signal is
+# handled at once (bash runs traps only between foreground commands).
+child=""
+trap '[ -n "$child" ] && kill "$child" 2>/dev/null; exit 130' INT TERM HUP
+in_background() {
+    "$@" &
+    child=$!
+    wait "$child"
+    local code=$?
+    child=""
+    return $code
+}
 
 mount_in() {  # mount_in WHERE MOUNT-ARGUMENTS...
     local where="$target$1"
     shift
     mkdir -p "$where"
     mount "$@" "$where" || { echo "fresh_machine.sh: mount $* $where failed" >&2; exit 1; }
-    mounted+=("$where")
 }
 
 start=$SECONDS
 echo "== debootstrap --variant=minbase bookworm (mirror from the host's apt sources)"
-if ! debootstrap --variant=minbase bookworm "$target" "$mirror" >"$work/debootstrap.log" 2>&1; then
+if ! in_background debootstrap --variant=minbase bookworm "$target" "$mirror" >"$work/debootstrap.log" 2>&1; then
     tail -20 "$work/debootstrap.log"
     echo "fresh_machine.sh: debootstrap failed" >&2
     exit 1
@@ -115,7 +123,7 @@ mount_in /tmp/.X11-unix --bind /tmp/.X11-unix
 
 echo "== ./test.sh as root inside (log: test.log)"
 test_start=$SECONDS
-chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
+in_background chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     /bin/bash -c 'cd /root/invtro && ./test.sh' >"$log" 2>&1 </dev/null
 code=$?

@@ -89,7 +89,7 @@ public:
     // 0 while the dialog runs; then the id of the command that ended it.
     int result = 0;
 
-    // Sets up the focus on the first tab stop (or on `id`'s control).
+    // Puts the focus on the first tab stop, or on the control at `index`.
     void FocusFirst();
     void FocusOn(int index);
 
