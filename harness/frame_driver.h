@@ -24,7 +24,10 @@ public:
     // there is no display) and the virtual audio device, runs the start-up
     // stages and the loading passes, and starts the song without its output
     // thread. steered: the scenes read a SteeredClock instead of the sound.
-    bool Start(bool steered = false);
+    // A window of another size than 640 x 480 draws the same picture at that
+    // size: the 3D scenes through the viewport, the 2D ones over the same
+    // 640 x 480 space stretched to it.
+    bool Start(bool steered = false, int width = 640, int height = 480);
 
     // Moves the song on (never back) until its time reaches ms or its
     // position reaches `until`, whichever comes first.
@@ -44,6 +47,7 @@ public:
     bool steered;
     SteeredClock clock;
     uint64_t devicePosition;  // bytes
+    int width, height;
 };
 
 }  // namespace frames

@@ -8,8 +8,9 @@ BUILD_DIR="${INVTRO_BUILD_DIR:-$ROOT/build}"
 RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri"
 # Extra packages for the tests: GoogleTest, a virtual X server and its tools,
 # an audio server for the real audio path, FreeType and a free font for the
-# data generators, and independent XM players used as black boxes.
-TEST_PACKAGES="python3 googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev"
+# data generators, independent XM players used as black boxes, and FFmpeg,
+# which invtro-capture encodes with and its tests probe the videos with.
+TEST_PACKAGES="python3 googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg"
 
 missing_packages() {
     local missing=""
