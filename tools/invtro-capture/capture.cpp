@@ -16,6 +16,7 @@
 
 #include "encoder.h"
 #include "harness/frame_driver.h"
+#include "platform/gl.h"
 #include "platform/platform.h"
 #include "png_writer.h"
 #include "scenes/timeline.h"
@@ -386,6 +387,9 @@ int Run(const Options& o, Timings* timings) {
                 // The show's last frames hold the picture it ended on.
                 auto t0 = std::chrono::steady_clock::now();
                 const bool shown = driver.Frame();
+                // The GL draws when asked for the pixels; waiting here tells
+                // drawing and reading back apart.
+                glFinish();
                 t.draw += since(t0);
                 t0 = std::chrono::steady_clock::now();
                 if (shown) pixels = driver.ReadFrame();

@@ -101,11 +101,13 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
     std::signal(SIGPIPE, SIG_IGN);
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // x264 at CRF 16 with the animation tuning keeps the flat colours, the
-    // 2D text and the grid's one-pixel lines clean; yuv420p so that every
-    // player and browser decodes it.
+    // 2D text and the grid's one-pixel lines clean; the veryfast preset
+    // costs a third of medium's CPU time for a slightly larger file, which
+    // leaves the other core to the drawing. yuv420p so that every player
+    // and browser decodes it.
     pid = spawn({program, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
                  size, "-framerate", std::to_string(fps), "-i", "pipe:0", "-an", "-c:v", "libx264", "-preset",
-                 "medium", "-tune", "animation", "-crf", "16", "-pix_fmt", "yuv420p", "-f", "mp4", path},
+                 "veryfast", "-tune", "animation", "-crf", "16", "-pix_fmt", "yuv420p", "-f", "mp4", path},
                 true, true, &fd);
     if (pid < 0) return false;
     fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
