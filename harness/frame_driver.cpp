@@ -23,7 +23,8 @@ FrameDriver::~FrameDriver() {
     platform::SelectVirtualAudio(false);
 }
 
-bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight) {
+bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight,
+                        const std::function<void()>& afterLoadingPass) {
     steered = steeredClock;
     width = frameWidth;
     height = frameHeight;
@@ -45,7 +46,10 @@ bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight) {
     while (stage == 0) stage = app->InitStage();
     if (stage < 0) return false;
     // Loading passes until the pictures are in and the song has started.
-    for (int pass = 0; !app->loaded && pass < 100000; pass++) app->Frame();
+    for (int pass = 0; !app->loaded && pass < 100000; pass++) {
+        app->Frame();
+        if (afterLoadingPass) afterLoadingPass();
+    }
     if (!app->loaded) return false;
 
     if (steered) app->effects->clock = &clock;

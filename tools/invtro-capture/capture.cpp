@@ -39,6 +39,8 @@ const char kUsage[] =
     "                 the release; `end` says so)\n"
     "                 WHEN: ORDER:ROW, a song position (e.g. 5:0), or a time into\n"
     "                 the sound: 12.5s, 12500ms or 12.5\n"
+    "  --loading      start with the loading screen, as the program does after\n"
+    "                 the dialog (one loading pass per 1/30 s, over silence)\n"
     "  --frames DIR   also (or only) write the frames as DIR/frame-NNNNNN.png\n"
     "  --wav FILE     also (or only) write the span's sound as 44 000 Hz WAV\n"
     "  --hash FILE    also (or only) write one checksum line per frame:\n"
@@ -225,6 +227,8 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
             return false;
         } else if (a == "--quiet") {
             o->quiet = true;
+        } else if (a == "--loading") {
+            o->loading = true;
         } else if (a == "--fps") {
             unsigned long fps = 0;
             const char* rest = nullptr;
@@ -276,6 +280,10 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
         bad("give an output: OUT.mp4, --frames DIR, --wav OUT.wav or --hash FILE");
         return false;
     }
+    if (o->loading && !(o->from.kind == Mark::kTime && o->from.value == 0)) {
+        bad("--loading is for captures from the song's start");
+        return false;
+    }
     if (o->from.kind == Mark::kPosition && o->from.value >= timeline::kShowEnd) {
         bad("--from must be before the show's end, order 17 row 95");
         return false;
@@ -313,20 +321,76 @@ int Run(const Options& o, Timings* timings) {
     std::vector<int16_t> sound;  // every block from the song's start
     uint64_t s0 = 0;             // the span's first sample
     uint64_t frames = 0;
+    uint64_t loadingFrames = 0;  // frames of the loading screen before the song
     uint64_t framesHash = 0xcbf29ce484222325ull;
     SongPosition firstPosition = 0, lastPosition = 0;
     int result = kExitOk;
     Timings t;
     {
+        VideoEncoder encoder;
+        if (!o.out.empty() && !encoder.Open(ffmpeg, pictureTemp, o.width, o.height, o.fps)) {
+            std::fprintf(stderr, "invtro-capture: cannot start %s\n", ffmpeg.c_str());
+            return kExitFailed;
+        }
+        if (!o.hashPath.empty()) hashFile = std::fopen(o.hashPath.c_str(), "w");
+        std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 4, 0);
+        // One frame of `pixels` to every output; `when` labels it in the
+        // checksum list.
+        auto emit = [&](const std::string& when) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (drawing) {
+                const uint64_t h = checksum(pixels.data(), pixels.size());
+                framesHash = checksum(reinterpret_cast<const uint8_t*>(&h), sizeof h, framesHash);
+                if (hashFile) {
+                    std::fprintf(hashFile, "%llu %s %016llx\n", static_cast<unsigned long long>(frames), when.c_str(),
+                                 static_cast<unsigned long long>(h));
+                }
+            }
+            if (!o.out.empty() && !encoder.Write(pixels.data(), pixels.size())) {
+                std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu\n",
+                             static_cast<unsigned long long>(frames));
+                return false;
+            }
+            if (!o.framesDir.empty()) {
+                char name[32];
+                std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frames));
+                if (!png::WriteRgb(o.framesDir + name, pixels.data(), o.width, o.height)) {
+                    std::fprintf(stderr, "invtro-capture: cannot write %s%s\n", o.framesDir.c_str(), name);
+                    return false;
+                }
+            }
+            t.encode += since(t0);
+            frames++;
+            return true;
+        };
+
         // The capture never needs a visible window.
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
         platform::SetMessageHook(messageToStderr);
         frames::FrameDriver driver;
-        if (!driver.Start(false, o.width, o.height) || !OutputDevice() || OutputBlockFrames() == 0) {
+        // The loading screen, before the song starts: the program presents
+        // twice per loading pass, so at 60 Hz a pass is on screen 1/30 s.
+        uint64_t loadingPasses = 0;
+        auto loadingPass = [&] {
+            loadingPasses++;
+            const auto t0 = std::chrono::steady_clock::now();
+            pixels = driver.ReadFrame();
+            t.readback += since(t0);
+            while (result == kExitOk && frames < loadingPasses * static_cast<uint64_t>(o.fps) / 30) {
+                if (!emit("- loading")) result = kExitFailed;
+            }
+        };
+        const bool started = driver.Start(false, o.width, o.height,
+                                          o.loading ? std::function<void()>(loadingPass) : std::function<void()>());
+        if (!started || !OutputDevice() || OutputBlockFrames() == 0) {
             std::fprintf(stderr, "invtro-capture: no GL: the program could not open its window and GL context\n");
+            if (hashFile) std::fclose(hashFile);
+            encoder.Close();
+            std::remove(pictureTemp.c_str());
             platform::Shutdown();
             return kExitNoGl;
         }
+        loadingFrames = frames;
         const uint64_t blockFrames = OutputBlockFrames();
         uint64_t block = 0;
         auto keep = [&](const int16_t* samples) {
@@ -353,19 +417,11 @@ int Run(const Options& o, Timings* timings) {
         const uint64_t endEstimate = static_cast<uint64_t>(expectedMs(o.to)) * kSamplesPerMs;
         Progress progress(!o.quiet, endEstimate > s0 ? (endEstimate - s0) * o.fps / kRate : 1);
 
-        VideoEncoder encoder;
-        if (!o.out.empty() && !encoder.Open(ffmpeg, pictureTemp, o.width, o.height, o.fps)) {
-            std::fprintf(stderr, "invtro-capture: cannot start %s\n", ffmpeg.c_str());
-            result = kExitFailed;
-        }
-        if (!o.hashPath.empty()) hashFile = std::fopen(o.hashPath.c_str(), "w");
-
-        std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 4, 0);
         const auto loopStart = std::chrono::steady_clock::now();
         bool inTail = false;
         uint64_t tailStart = 0;
         while (result == kExitOk) {
-            const uint64_t sk = s0 + frames * kRate / static_cast<uint64_t>(o.fps);
+            const uint64_t sk = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
             if (!moveTo(sk / blockFrames) || block >= kMaxBlocks) {
                 std::fprintf(stderr, "invtro-capture: the sound stopped before the span's end\n");
                 result = kExitFailed;
@@ -381,7 +437,7 @@ int Run(const Options& o, Timings* timings) {
                 }
                 if (inTail && (sk - tailStart >= kTailMs * kSamplesPerMs || position < timeline::kShowEnd)) break;
             }
-            if (frames == 0) firstPosition = position;
+            if (frames == loadingFrames) firstPosition = position;
             lastPosition = position;
             if (drawing && !inTail) {
                 // The show's last frames hold the picture it ended on.
@@ -402,40 +458,20 @@ int Run(const Options& o, Timings* timings) {
                     tailStart = sk;
                 }
             }
-            const auto t0 = std::chrono::steady_clock::now();
-            if (drawing) {
-                const uint64_t h = checksum(pixels.data(), pixels.size());
-                framesHash = checksum(reinterpret_cast<const uint8_t*>(&h), sizeof h, framesHash);
-                if (hashFile) {
-                    std::fprintf(hashFile, "%llu %.3f %u:%u %016llx\n", static_cast<unsigned long long>(frames),
-                                 static_cast<double>(sk) * 1000.0 / kRate, position >> 16, position & 0xFFFF,
-                                 static_cast<unsigned long long>(h));
-                }
-            }
-            if (!o.out.empty() && !encoder.Write(pixels.data(), pixels.size())) {
-                std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu\n",
-                             static_cast<unsigned long long>(frames));
+            char when[48];
+            std::snprintf(when, sizeof when, "%.3f %u:%u", static_cast<double>(sk) * 1000.0 / kRate, position >> 16,
+                          position & 0xFFFF);
+            if (!emit(when)) {
                 result = kExitFailed;
                 break;
             }
-            if (!o.framesDir.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frames));
-                if (!png::WriteRgb(o.framesDir + name, pixels.data(), o.width, o.height)) {
-                    std::fprintf(stderr, "invtro-capture: cannot write %s%s\n", o.framesDir.c_str(), name);
-                    result = kExitFailed;
-                    break;
-                }
-            }
-            t.encode += since(t0);
-            frames++;
-            progress.Frame(frames, since(loopStart));
+            progress.Frame(frames - loadingFrames, since(loopStart));
         }
         progress.Done();
         // The sound to the end of the last frame.
-        const uint64_t sEnd = s0 + frames * kRate / static_cast<uint64_t>(o.fps);
-        if (result == kExitOk && frames > 0 && sEnd > 0) moveTo((sEnd - 1) / blockFrames);
-        if (result == kExitOk && frames == 0) {
+        const uint64_t sEnd = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
+        if (result == kExitOk && sEnd > s0) moveTo((sEnd - 1) / blockFrames);
+        if (result == kExitOk && frames == loadingFrames) {
             std::fprintf(stderr, "invtro-capture: the span from --from to --to holds no frame\n");
             result = kExitBadArguments;
         }
@@ -450,8 +486,12 @@ int Run(const Options& o, Timings* timings) {
         }
         t.encoderCpu += encoder.cpuSeconds;
         if (result == kExitOk && sEnd <= sound.size() / 2) {
-            const int16_t* span = sound.data() + s0 * 2;
-            const size_t count = static_cast<size_t>(sEnd - s0);
+            // Silence under the loading screen, then the span's samples.
+            std::vector<int16_t> spanSound(loadingFrames * kRate / static_cast<uint64_t>(o.fps) * 2, 0);
+            spanSound.insert(spanSound.end(), sound.begin() + static_cast<long>(s0 * 2),
+                             sound.begin() + static_cast<long>(sEnd * 2));
+            const int16_t* span = spanSound.data();
+            const size_t count = spanSound.size() / 2;
             if (!o.wavPath.empty() && !WriteWav(o.wavPath, span, count, kRate)) {
                 std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.wavPath.c_str());
                 result = kExitFailed;

@@ -33,6 +33,7 @@ struct Options {
     int height = 480;
     Mark from = {Mark::kTime, 0};
     Mark to = {Mark::kShowEnd, 0};
+    bool loading = false;    // the loading screen first, over silence
     bool quiet = false;
 };
 

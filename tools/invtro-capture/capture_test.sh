@@ -56,6 +56,7 @@ done <<'EOF'
 2|--to must come after --from|--from 3:0 --to 2:127 x.mp4
 2|--to must come after --from|--from 5s --to 5000ms x.mp4
 2|--wav needs a path|--wav
+2|--loading is for captures from the song's start|--loading --from 3:0 x.mp4
 EOF
 
 # Outputs that cannot be written, checked before any drawing.
@@ -142,6 +143,24 @@ EOF
 [ "$(stat -c %s "$WORK/part.wav")" -eq $((44 + 22000 * 4)) ] || fail "part.wav is $(stat -c %s "$WORK/part.wav") bytes"
 cmp -s <(tail -c +45 "$WORK/part.wav") <(tail -c +$((45 + 54120 * 4)) "$WORK/render.wav" | head -c $((22000 * 4))) ||
     fail "the part's sound is not the renderer's from sample 54 120"
+
+# The loading screen first: its frames lead the list, the bar grows over
+# them, and the sound under them is silence, then the renderer's samples.
+"$CAPTURE" --quiet --loading --to 1s --fps 30 --size 160x120 --hash "$WORK/loading" --wav "$WORK/loading.wav" \
+    2>"$WORK/err" || fail "capture with --loading: $(cat "$WORK/err")"
+loading=$(grep -c ' - loading ' "$WORK/loading")
+total=$(wc -l <"$WORK/loading")
+[ "$loading" -ge 2 ] && [ "$total" -eq $((loading + 30)) ] || fail "--loading: $loading loading frames of $total"
+grep -n ' - loading ' "$WORK/loading" | tail -n 1 | grep -q "^$loading:" || fail "--loading: loading frames after the song's"
+[ "$(grep ' - loading ' "$WORK/loading" | cut -d' ' -f4 | sort -u | wc -l)" -gt 1 ] ||
+    fail "--loading: the loading bar never moves"
+silence=$((loading * 44000 / 30))
+[ "$(stat -c %s "$WORK/loading.wav")" -eq $((44 + (silence + 44000) * 4)) ] ||
+    fail "--loading: WAV of $(stat -c %s "$WORK/loading.wav") bytes, wanted $((44 + (silence + 44000) * 4))"
+cmp -s <(tail -c +45 "$WORK/loading.wav" | head -c $((silence * 4))) <(head -c $((silence * 4)) /dev/zero) ||
+    fail "--loading: sound under the loading screen"
+cmp -s <(tail -c +$((45 + silence * 4)) "$WORK/loading.wav") <(tail -c +45 "$WORK/render.wav" | head -c $((44000 * 4))) ||
+    fail "--loading: the song's sound after the loading screen is not the renderer's"
 
 # ---------------------------------------------------------------------------
 # Frames: the capture's first frame from a position equals invtro-frame's
