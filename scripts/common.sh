@@ -10,7 +10,10 @@ RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa
 # an audio server for the real audio path, FreeType and a free font for the
 # data generators, independent XM players used as black boxes, and FFmpeg,
 # which invtro-capture encodes with and its tests probe the videos with.
-TEST_PACKAGES="python3 googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg"
+# xfonts-base: SDL's message boxes on X11 need a core font that the virtual
+# X server alone does not have; without it the dialog and boxes the
+# end-to-end runs click cannot be shown.
+TEST_PACKAGES="python3 googletest libgtest-dev xvfb xauth xfonts-base xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg"
 
 missing_packages() {
     local missing=""

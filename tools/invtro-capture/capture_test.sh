@@ -167,7 +167,9 @@ cmp -s <(tail -c +$((45 + silence * 4)) "$WORK/loading.wav") <(tail -c +45 "$WOR
 # frame there (the same PNG writer, so the same bytes); a 2D scene, the
 # title and the blocks. Some scenes carry state from frame to frame, so both
 # draw that frame first: invtro-frame finds the song time of the position's
-# first block, then draws that time without a warm-up.
+# first block, then draws that time without a warm-up. Both draw off screen,
+# as the capture always does: GL on a display may round differently.
+export SDL_VIDEODRIVER=offscreen
 for at in 1:64 3:0 7:40; do
     rm -rf "$WORK/frames" "$WORK/single"
     mkdir "$WORK/single"
