@@ -386,7 +386,10 @@ int Run(const Options& o, Timings* timings) {
             std::fprintf(stderr, "invtro-capture: no GL: the program could not open its window and GL context\n");
             if (hashFile) std::fclose(hashFile);
             encoder.Close();
-            std::remove(pictureTemp.c_str());
+            // Nothing was captured: no empty file may look like a result.
+            for (const std::string* path : {&pictureTemp, &o.out, &o.wavPath, &o.hashPath}) {
+                if (!path->empty()) std::remove(path->c_str());
+            }
             platform::Shutdown();
             return kExitNoGl;
         }

@@ -86,8 +86,9 @@ INVTRO_FFMPEG="$WORK/ffmpeg-without-x264" expect 3 "no H.264 encoder" "$WORK/x.m
 INVTRO_FFMPEG="$WORK/ffmpeg-that-quits" expect 1 "the encoder stopped" --quiet --to 2s --fps 10 --size 160x120 "$WORK/x.mp4"
 [ -e "$WORK/x.mp4" ] && fail "a failed capture left $WORK/x.mp4"
 
-# No GL: a video driver that does not exist.
-SDL_VIDEODRIVER=none-such expect 5 "no GL" --hash "$WORK/h"
+# No GL: a video driver that does not exist; no empty output is left.
+SDL_VIDEODRIVER=none-such expect 5 "no GL" --hash "$WORK/h" --wav "$WORK/w.wav" "$WORK/g.mp4"
+for f in h w.wav g.mp4 g.mp4.picture.mp4; do [ -e "$WORK/$f" ] && fail "no GL, yet $f was left"; done
 
 # A span that holds no frame: 1:0 sounds before 10 s.
 expect 2 "holds no frame" --from 10s --to 1:0 --hash "$WORK/h"
