@@ -8,6 +8,6 @@ if [ -z "$DISPLAY" ] && [ -z "$WAYLAND_DISPLAY" ] && [ "$SDL_VIDEODRIVER" != "of
     exit 1
 fi
 ensure_packages $RUN_PACKAGES
-configure_and_build --target invtro invtro_data
+configure_and_build lenient --target invtro invtro_data
 cd "$BUILD_DIR"
 exec ./invtro

@@ -5,11 +5,11 @@ source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/scripts/xvfb.sh"
 
 ensure_packages $RUN_PACKAGES $TEST_PACKAGES
-configure_and_build
+configure_and_build strict
 
 # GL tests need an X server: start a private Xvfb when there is none.
 XVFB_PID=""
-cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true; }
+cleanup() { [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null; true; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
     start_xvfb 640x480 90 120 || { unset DISPLAY; echo "warning: no virtual X server; GL tests use the offscreen driver" >&2; }

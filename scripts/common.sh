@@ -7,10 +7,13 @@ BUILD_DIR="${INVTRO_BUILD_DIR:-$ROOT/build}"
 # Packages to build and run the intro.
 RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri"
 # Extra packages for the tests: GoogleTest, a virtual X server and its tools,
-# an audio server for the real audio path, FreeType and a free font for the
-# data generators, independent XM players used as black boxes, and clang with
-# its fuzzer runtime for the fuzz targets.
-TEST_PACKAGES="python3 clang libclang-rt-dev googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox libfreetype-dev fonts-dejavu-core libxmp-dev xmp openmpt123 libopenmpt-dev"
+# an audio server for the real audio path, FreeType and free fonts for the
+# data generators (the condensed faces are in fonts-dejavu-extra), python3
+# for the WAV checks of the audio tools, independent XM players used as
+# black boxes, FFmpeg, which invtro-capture encodes with and its tests
+# probe the videos with, and clang with its fuzzer runtime for the fuzz
+# targets.
+TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox python3 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg clang libclang-rt-dev"
 
 missing_packages() {
     local missing=""
@@ -47,7 +50,14 @@ ensure_packages() {
         echo "apt-get install failed for:$missing" >&2; return 1; }
 }
 
+# configure_and_build strict|lenient [BUILD ARGUMENTS]: strict treats
+# warnings as errors (tests, CI); lenient is a user's build. The choice is
+# passed every time, since CMake keeps options in its cache.
 configure_and_build() {
-    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" >/dev/null || return 1
+    local werror=OFF
+    [ "$1" = strict ] && werror=ON
+    shift
+    cmake -S "$ROOT" -B "$BUILD_DIR" -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" \
+        -DINVTRO_WERROR="$werror" >/dev/null || return 1
     cmake --build "$BUILD_DIR" -j "$(nproc)" "$@"
 }

@@ -179,4 +179,33 @@ TEST_F(LoadingScreenTest, UnbalancedOrtho2DNeverPopsWhatWasNotPushed) {
     window->EndOrtho2D();
 }
 
+// A window manager may resize the window by itself while the loading
+// screen's matrices are pushed: the bar must stay, and the scenes after
+// loading must get the new size's aspect, not the one from before loading.
+TEST_F(LoadingScreenTest, ResizeDuringLoadingReachesTheScenesProjection) {
+    std::vector<uint8_t> body;
+    for (int i = 0; i < 4 * 30; i++) tgafix::Put(body, 0xFF00FF00u, 32);
+    std::string path = tgafix::Write("resize", tgafix::File(2, 4, 30, 32, 0x28, body));
+    const TextureEntry table[] = {{path.c_str(), kTextureTgaFile, "only"}, {nullptr, 0, nullptr}};
+    window->textures->table = table;
+    ASSERT_TRUE(window->InitVideo());
+    ASSERT_FALSE(window->LoadStep());
+    window->Resize(800, 400);
+    GLfloat projection[16];
+    glGetFloatv(GL_PROJECTION_MATRIX, &projection[0]);
+    EXPECT_FLOAT_EQ(projection[0], 1.0f) << "the loading screen's projection was replaced";
+    EXPECT_FLOAT_EQ(projection[5], -1.0f);
+    int passes = 1;
+    while (!window->LoadStep()) ASSERT_LT(++passes, 100);
+
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 400);
+    glGetFloatv(GL_PROJECTION_MATRIX, &projection[0]);
+    // gluPerspective: [0] = f / aspect, [5] = f.
+    EXPECT_NEAR(projection[5] / projection[0], 800.0 / 400.0, 1e-5);
+    window->textures->table = TextureTable;
+}
+
 }  // namespace

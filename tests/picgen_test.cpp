@@ -27,7 +27,7 @@ std::string readFile(const std::string& path) {
 std::vector<std::string> generatedFiles() {
     std::vector<std::string> files = {"Data/LICENSE-DejaVu.txt", "src/data/LICENSE-DejaVu.txt",
                                       "src/data/banner_data.cpp", "src/data/font_data.cpp",
-                                      "src/data/icon_data.cpp"};
+                                      "src/data/icon_data.cpp", "src/data/ui_font_data.cpp"};
     for (const TextureEntry* row = TextureTable; row->key; row++) files.push_back(row->path);
     return files;
 }

@@ -17,17 +17,20 @@ namespace platform {
 
 enum class ModeChoice { Fullscreen, Windowed, Cancel };
 
-// The display-mode dialog: "Fullscreen" (Return), "Windowed", "Cancel"
-// (Escape or the close box).
+// The display-mode dialog, modal: "GO!" (Return) answers Fullscreen or
+// Windowed by the checked radio button; "Cancel", Escape and the close box
+// answer Cancel. With no display to show it on, the answer is Windowed.
 ModeChoice ShowModeDialog(const char* title);
 
 enum class MessageIcon { Exclamation, Stop, Information };
 
-// A modal message box with one OK button. The text also goes to stderr so a
-// user at a terminal, or on a machine with no display, sees it.
+// A modal message box with one OK button, above every other window. The
+// text also goes to stderr so a user at a terminal, or on a machine with no
+// display, sees it.
 void ShowMessage(const char* caption, const char* text, MessageIcon icon);
 
-// A modal Yes/No question; true for Yes.
+// A modal Yes/No question; true for Yes (Return). Escape and the close box
+// answer No, and so does a machine with no display.
 bool AskYesNo(const char* caption, const char* text, MessageIcon icon);
 
 // Tests and tools can take the boxes over: while a hook is set, every

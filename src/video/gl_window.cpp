@@ -48,7 +48,9 @@ GLWindow::GLWindow(WindowEventHandler handler)
       height(0),
       title(copyString(msg::kProgramTitle)),
       hDC(nullptr),
-      fontStorage(nullptr) {
+      fontStorage(nullptr),
+      clientWidth(0),
+      clientHeight(0) {
     gGLWindow = this;
     textures = new TextureManager();
     loadingScreen = new LoadingScreen();
@@ -174,7 +176,10 @@ void GLWindow::Resize(int w, int h) {
     w &= 0xFFFF;
     h &= 0xFFFF;
     if (h == 0) h = 1;
+    clientWidth = w;
+    clientHeight = h;
     glViewport(0, 0, w, h);
+    if (loadingScreen && loadingScreen->MatricesPushed()) return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     gluPerspective(45.0, static_cast<double>(w) / static_cast<double>(h), static_cast<double>(0.1f), 500.0);

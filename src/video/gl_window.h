@@ -25,7 +25,9 @@ public:
     // Tears everything down; each failing step shows its message and the
     // sequence goes on.
     void Kill();
-    // Viewport and 45-degree perspective; height 0 counts as 1.
+    // Viewport and 45-degree perspective; height 0 counts as 1. While the
+    // loading screen's matrices are pushed only the viewport follows (the
+    // projection is set when loading pops them).
     void Resize(int width, int height);
     bool InitGL();
     void Swap();
@@ -59,6 +61,9 @@ public:
     char* title;
     platform::DeviceContext* hDC;
     BitmapFont* fontStorage;
+    // The client size the last Resize was given.
+    int clientWidth;
+    int clientHeight;
 };
 
 extern GLWindow* gGLWindow;

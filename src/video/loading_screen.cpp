@@ -30,6 +30,7 @@ bool LoadingScreen::Init() {
     glOrtho(-1.0, 1.0, 1.0, -1.0, -1.0, 1.0);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
+    pushed = true;
 
     std::memcpy(bannerPixels, bannerData, sizeof bannerData);
     banner->LoadFromMemory(bannerPixels, true);
@@ -87,6 +88,7 @@ bool LoadingScreen::Draw(uint32_t progress) {
         glMatrixMode(GL_MODELVIEW);
         glPopMatrix();
         glEnable(GL_DEPTH_TEST);
+        pushed = false;
     }
     return true;
 }
@@ -99,6 +101,9 @@ bool GLWindow::InitVideo() {
 bool GLWindow::LoadStep() {
     uint32_t progress = textures->LoadStep();
     loadingScreen->Draw(progress);
+    // The projection popped back is the one of before loading; the window
+    // may have changed size since (Resize left the loading matrices alone).
+    if (progress == 1000) Resize(clientWidth, clientHeight);
     Swap();
     return progress == 1000;
 }

@@ -1,65 +1,113 @@
 #!/bin/bash
-# run_intro.sh SCENARIO INVTRO -- runs the intro under X and answers its
-# dialog and boxes the way a user would; exits 0 when it behaved.
-#   cancel      Escape in the dialog: exit 0, no window
-#   windowed    "Windowed": a 640 x 480 window with the program's title, then
-#               Escape (or the show's own end): exit 0
-#   fullscreen  Return ("Fullscreen") on a 640 x 480 screen: the window fills
-#               the screen; Escape: exit 0
-#   no-sound    no audio device: "Could not initialize sound system!", Return
-#               dismisses it, exit 1 through the normal teardown
-#   escape      "Windowed", the show runs for 10 s, Escape: exit 0
-#   close       "Windowed", the show runs for 10 s, the window is closed: exit 0
-#   full-show   "Fullscreen" on a 640 x 480 screen; the show plays to its own
-#               end (order 17, row 95: about 136 s) and exits 0 by itself
-#   fullscreen-yes, fullscreen-no
-#               on a screen without a 640 x 480 mode (a private 800 x 600
-#               Xvfb), "Fullscreen" asks whether to go on windowed: Yes opens
-#               the window; No says "Program Will Now Close." and exits 0
+# run_intro.sh SCENARIO INVTRO CLOSE_WINDOW WINDOW_SHOT [SHOT_FOLDER] -- runs
+# the intro under X, answers its dialog and boxes the way a person would, and
+# exits 0 when it behaved as the scenario's row of the table below says.
+#
+# The display-mode dialog and the message boxes are told from the show
+# window (which has the same caption as the dialog) by what only they have:
+# the window type _NET_WM_DIALOG and their own size; the show window is the
+# 640 x 480 window of normal type. So no scenario passes without the dialog.
 set -u
 scenario="$1"
 invtro="$2"
-close_window="${3:-}"
+close_window="$3"
+window_shot="$4"
+shots="${5:-.}"
 title="Korvan 10 Invtro (Vorlane)"
+question_text=$'The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?'
 
-if [ -z "${DISPLAY:-}" ] || ! command -v xdotool >/dev/null || ! command -v xwininfo >/dev/null; then
-    echo "needs an X display, xdotool and xwininfo"; exit 77
-fi
+# scenario | screen | what is done in the dialog | what follows | exit code
+#   screen: "any" (the test display), 640x480, or 800x600 (a private Xvfb
+#   without a 640 x 480 mode, where full screen is refused: there a show
+#   window without the "Tesk GL" question proves the answer was windowed)
+#   dialog: key:KEY (xdotool names), click:CONTROL (its caption), shot (the
+#   dialog's pixels checked against what the program paints, and saved)
+#   follows: show:windowed / show:fullscreen (the show window appears so),
+#   box:CAPTION:KEY (a message box appears and gets KEY; "_" stands for a
+#   space in the caption), shot:question,
+#   shot:no-sound (the box's pixels checked and saved), key:KEY (held in the
+#   show window until the program ends), run:SECONDS (the show keeps running), close (the close box of
+#   the show window), end (the show ends by itself after 120 s or more)
+table() {
+    cat <<'EOF'
+cancel         | any     | shot key:Escape                                                | -                                                    | 0
+cancel-click   | any     | click:Cancel                                                   | -                                                    | 0
+windowed       | 800x600 | click:Windowed click:GO!                                       | show:windowed key:Escape                             | 0
+keyboard       | 800x600 | key:Tab key:Tab key:Down key:shift+Tab key:shift+Tab key:space | show:windowed key:Escape                             | 0
+fullscreen     | 640x480 | key:Return                                                     | show:fullscreen key:Escape                           | 0
+fullscreen-yes | 800x600 | key:Return                                                     | shot:question box:Tesk_GL:Return key:Escape          | 0
+fullscreen-no  | 800x600 | key:Return                                                     | box:Tesk_GL:Escape box:ERROR:Return                  | 0
+no-sound       | 800x600 | click:Windowed click:GO!                                       | shot:no-sound box:Initialization_Error:Return        | 1
+escape         | 800x600 | click:Windowed click:GO!                                       | show:windowed run:10 key:Escape                      | 0
+close          | 800x600 | click:Windowed click:GO!                                       | show:windowed run:10 close                           | 0
+full-show      | 640x480 | key:Return                                                     | show:fullscreen end                                  | 0
+EOF
+}
+
+row="$(table | awk -F'|' -v s="$scenario" '{n = $1; gsub(/ /, "", n); if (n == s) print}')"
+[ -n "$row" ] || { echo "unknown scenario $scenario"; exit 2; }
+field() { echo "$row" | awk -F'|' -v k="$1" '{v = $k; sub(/^ +/, "", v); sub(/ +$/, "", v); print v}'; }
+screen_needed="$(field 2)"
+dialog_steps="$(field 3)"
+follow_steps="$(field 4)"
+expected_code="$(field 5)"
+
+for tool in xdotool xwininfo xprop; do
+    command -v "$tool" >/dev/null || { echo "needs $tool"; exit 77; }
+done
+[ -n "${DISPLAY:-}" ] || { echo "needs an X display"; exit 77; }
 
 log="$(mktemp)"
+pid=""
 XVFB_PID=""
-trap 'rm -f "$log"; [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null' EXIT
+# The private X server is waited for: the next scenario must not find it
+# still answering on a number it gave up.
+trap 'rm -f "$log"; [ -n "$pid" ] && kill "$pid" 2>/dev/null
+      [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null && wait "$XVFB_PID" 2>/dev/null' EXIT
 
-case "$scenario" in
-fullscreen-yes|fullscreen-no)
+case "$screen_needed" in
+800x600)
     command -v Xvfb >/dev/null || { echo "needs Xvfb"; exit 77; }
     source "$(dirname "$0")/../../scripts/xvfb.sh"
     start_xvfb 800x600 150 190 || { echo "FAIL ($scenario): no private X server"; exit 1; }
     ;;
+640x480)
+    screen="$(xwininfo -root | awk '/geometry/ {print $2}')"
+    [ "${screen%%+*}" = 640x480 ] || { echo "needs a 640x480 screen (have $screen)"; exit 77; }
+    ;;
 esac
 
-# Prints the id and geometry of top-level windows whose caption is $1.
-windows_named() {
-    xwininfo -root -tree 2>/dev/null | grep -F "\"$1\"" | awk '{print $1, $(NF-1)}'
-}
+fail() { echo "FAIL ($scenario): $*"; echo "--- program output:"; cat "$log"; exit 1; }
 
-# Waits until a window captioned $1 with a size other than $2 (the dialog's
-# or the box's, or "" for any) exists; prints its id.
-wait_window() {
-    local name="$1" seconds="$2" geometry="${3:-}"
-    local end=$((SECONDS + seconds))
+# Top-level windows captioned $1, as "ID WIDTHxHEIGHT".
+windows_named() {
+    xwininfo -root -children 2>/dev/null | grep -F "\"$1\"" | awk '{print $1, $(NF-1)}' | sed 's/+.*//'
+}
+is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# wait_for KIND CAPTION SECONDS: waits until a viewable window of KIND
+# (dialog, or show: the 640 x 480 window of normal type) captioned CAPTION
+# exists; prints its id.
+wait_for() {
+    local kind="$1" name="$2" end=$((SECONDS + $3)) id size
     while [ $SECONDS -lt $end ]; do
-        local line
-        line="$(windows_named "$name" | { if [ -n "$geometry" ]; then grep -F " $geometry"; else cat; fi; } | head -1)"
-        if [ -n "$line" ]; then echo "${line%% *}"; return 0; fi
+        while read -r id size; do
+            [ -n "$id" ] || continue
+            if [ "$kind" = dialog ]; then is_dialog "$id" || continue
+            else { [ "$size" = 640x480 ] && ! is_dialog "$id"; } || continue; fi
+            is_viewable "$id" || continue
+            echo "$id"
+            return 0
+        done < <(windows_named "$name")
         kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.02
+        sleep 0.05
     done
     return 1
 }
 
 wait_exit() {
-    local seconds="$1" end=$((SECONDS + $1))
+    local end=$((SECONDS + $1))
     while [ $SECONDS -lt $end ]; do
         kill -0 "$pid" 2>/dev/null || { wait "$pid"; code=$?; pid=""; return 0; }
         sleep 0.05
@@ -67,108 +115,104 @@ wait_exit() {
     return 1
 }
 
-fail() { echo "FAIL ($scenario): $*"; echo "--- program output:"; cat "$log"; exit 1; }
+# Types a key into window $1 as a person would: real input (XTEST) with the
+# pointer over the window, which has the keyboard while no window manager
+# runs. (Events sent to a window directly lose their key release when the
+# key closes it, and SDL then holds the key down for ever.)
+send_key() {
+    xdotool mousemove --window "$1" 4 4 2>/dev/null || return 0
+    xdotool key "$2"
+}
 
 case "$scenario" in
     no-sound) env -u SDL_AUDIODRIVER -u PULSE_SERVER XDG_RUNTIME_DIR=/nonexistent "$invtro" >"$log" 2>&1 & ;;
     *) SDL_AUDIODRIVER=dummy "$invtro" >"$log" 2>&1 & ;;
 esac
 pid=$!
+start=$SECONDS
 
-dialog="$(wait_window "$title" 10)" || fail "no display-mode dialog appeared"
-dialog_geometry="$(windows_named "$title" | head -1 | awk '{print $2}')"
-sleep 0.3  # let the dialog map and take input
+dialog="$(wait_for dialog "$title" 10)" || fail "no display-mode dialog appeared"
+expected_size="$("$window_shot" --layout | awk '$1 == "size" {print $2}')"
+size="$(windows_named "$title" | awk -v id="$dialog" '$1 == id {print $2}')"
+[ "$size" = "$expected_size" ] || fail "the dialog is $size, not $expected_size"
+for step in $dialog_steps; do
+    case "$step" in
+    shot)
+        "$window_shot" "$dialog" "$shots/dialog.png" dialog || fail "the dialog does not show its picture and controls" ;;
+    key:*) send_key "$dialog" "${step#key:}" ;;
+    click:*)
+        at="$("$window_shot" --layout | awk -v c="${step#click:}" '$1 == c {print $2, $3}')"
+        [ -n "$at" ] || fail "no control ${step#click:}"
+        # shellcheck disable=SC2086
+        xdotool mousemove --window "$dialog" $at click 1 2>/dev/null || true ;;
+    esac
+done
 
+show=""
+for step in $follow_steps; do
+    step="${step//_/ }"  # captions with spaces are written with underscores
+    case "$step" in
+    -) ;;
+    show:*)
+        show="$(wait_for show "$title" 20)" || { wait_exit 1; fail "no 640 x 480 show window (exit code ${code:-none})"; }
+        if [ "${step#show:}" = fullscreen ]; then
+            xwininfo -id "$show" | grep -q 'Absolute upper-left X:  0' || fail "the show window does not cover the screen"
+        else
+            # On a screen without a 640 x 480 mode, a full-screen answer
+            # would have brought the "Tesk GL" question instead.
+            [ -z "$(windows_named "Tesk GL")" ] || fail "full screen was asked for, not windowed"
+        fi ;;
+    shot:question|shot:no-sound)
+        if [ "$step" = shot:question ]; then
+            box="$(wait_for dialog "Tesk GL" 20)" || fail "no 'Tesk GL' question"
+            "$window_shot" "$box" "$shots/question.png" box "Tesk GL" "$question_text" exclamation question ||
+                fail "the question box does not show what the program paints"
+        else
+            box="$(wait_for dialog "Initialization Error" 20)" || fail "no 'Initialization Error' box"
+            "$window_shot" "$box" "$shots/no-sound.png" box "Initialization Error" \
+                "Could not initialize sound system!" exclamation message || fail "the box does not show what the program paints"
+        fi ;;
+    box:*)
+        rest="${step#box:}"
+        caption="${rest%:*}"
+        box="$(wait_for dialog "$caption" 20)" || fail "no '$caption' box"
+        send_key "$box" "${rest##*:}"
+        if [ "$scenario" = fullscreen-yes ]; then
+            show="$(wait_for show "$title" 20)" || fail "no show window after Yes"
+        fi ;;
+    key:*)
+        # Held down until the program has ended: it looks at the key between
+        # passes of its loop, and a tap whose press and release both arrive
+        # during one pass (a busy start-up stage) goes unseen, as specified.
+        [ -n "$show" ] || fail "no show window for ${step}"
+        if kill -0 "$pid" 2>/dev/null; then
+            xdotool mousemove --window "$show" 4 4 2>/dev/null
+            xdotool keydown "${step#key:}"
+            wait_exit 20
+            xdotool keyup "${step#key:}"
+        fi ;;
+    run:*)
+        sleep "${step#run:}"
+        kill -0 "$pid" 2>/dev/null || fail "ended before it was asked to" ;;
+    close)
+        "$close_window" "$show" || fail "could not send the close request" ;;
+    end)
+        # The song reaches order 17, row 95 after 136.3 s; the dummy audio
+        # device runs roughly, not exactly, at real time.
+        wait_exit 280 || fail "still running after 280 s"
+        [ $((SECONDS - start)) -ge 120 ] || fail "ended after only $((SECONDS - start)) s"
+        echo "the show ended by itself after $((SECONDS - start)) s" ;;
+    *) fail "unknown step $step" ;;
+    esac
+done
+
+if [ -n "$pid" ]; then wait_exit 20 || fail "still running 20 s after the last step"; fi
+[ "$code" -eq "$expected_code" ] || fail "exit code $code (expected $expected_code)"
 case "$scenario" in
-cancel)
-    xdotool key --window "$dialog" Escape
-    wait_exit 10 || fail "still running after Escape in the dialog"
-    [ "$code" -eq 0 ] || fail "exit code $code"
-    ;;
-windowed|no-sound)
-    # The buttons are laid out left to right: Fullscreen, Windowed, Cancel.
-    width="${dialog_geometry%%x*}"
-    height="${dialog_geometry#*x}"; height="${height%%+*}"
-    xdotool mousemove --window "$dialog" $((width / 2)) $((height - 27)) click 1
-    if [ "$scenario" = no-sound ]; then
-        box="$(wait_window "Initialization Error" 20)" || fail "no sound-system message box"
-        grep -q "Could not initialize sound system!" "$log" || fail "wrong message"
-        sleep 0.3
-        xdotool key --window "$box" Return
-        wait_exit 20 || fail "still running after the box was dismissed"
-        [ "$code" -eq 1 ] || fail "exit code $code (expected 1 after a failed stage)"
-    else
-        window="$(wait_window "$title" 20 640x480)" || {
-            wait_exit 1; fail "no 640 x 480 window titled '$title' (exit code ${code:-none})"; }
-        sleep 1
-        if kill -0 "$pid" 2>/dev/null; then xdotool key --window "$window" Escape; fi
-        wait_exit 20 || fail "still running after Escape"
-        [ "$code" -eq 0 ] || fail "exit code $code"
-    fi
-    ;;
-escape|close)
-    width="${dialog_geometry%%x*}"
-    height="${dialog_geometry#*x}"; height="${height%%+*}"
-    xdotool mousemove --window "$dialog" $((width / 2)) $((height - 27)) click 1
-    window="$(wait_window "$title" 20 640x480)" || {
-        wait_exit 1; fail "no 640 x 480 window (exit code ${code:-none})"; }
-    sleep 10
-    kill -0 "$pid" 2>/dev/null || fail "ended before it was asked to"
-    if [ "$scenario" = escape ]; then
-        xdotool key --window "$window" Escape
-    else
-        "$close_window" "$window" || fail "could not send the close request"
-    fi
-    wait_exit 20 || fail "still running 20 s after it was asked to end"
-    [ "$code" -eq 0 ] || fail "exit code $code"
-    ;;
-full-show)
-    screen="$(xwininfo -root | awk '/geometry/ {print $2}')"
-    [ "${screen%%+*}" = 640x480 ] || { echo "needs a 640x480 screen (have $screen)"; exit 77; }
-    start=$SECONDS
-    xdotool key --window "$dialog" Return
-    wait_window "$title" 20 640x480+0+0 >/dev/null || { wait_exit 1; fail "no full-screen window (exit code ${code:-none})"; }
-    # The song reaches order 17, row 95 after 136.3 s; the dummy audio
-    # device runs roughly, not exactly, at real time.
-    wait_exit 280 || fail "still running after 280 s"
-    elapsed=$((SECONDS - start))
-    [ "$code" -eq 0 ] || fail "exit code $code"
-    [ "$elapsed" -ge 120 ] || fail "ended after only $elapsed s"
-    echo "the show ended by itself after $elapsed s"
-    ;;
-fullscreen)
-    screen="$(xwininfo -root | awk '/geometry/ {print $2}')"
-    [ "${screen%%+*}" = 640x480 ] || { echo "needs a 640x480 screen (have $screen)"; exit 77; }
-    xdotool key --window "$dialog" Return
-    window="$(wait_window "$title" 20 640x480+0+0)" || {
-        wait_exit 1; fail "no full-screen window (exit code ${code:-none})"; }
-    sleep 1
-    if kill -0 "$pid" 2>/dev/null; then xdotool key --window "$window" Escape; fi
-    wait_exit 20 || fail "still running after Escape"
-    [ "$code" -eq 0 ] || fail "exit code $code"
-    ;;
+no-sound) grep -q "Could not initialize sound system!" "$log" || fail "the message is missing on stderr" ;;
 fullscreen-yes|fullscreen-no)
-    xdotool key --window "$dialog" Return
-    question="$(wait_window "Tesk GL" 20)" || fail "no question about the refused full-screen mode"
-    grep -q "The Requested Fullscreen Mode Is Not Supported By" "$log" || fail "wrong question"
-    sleep 0.3
-    if [ "$scenario" = fullscreen-yes ]; then
-        xdotool key --window "$question" Return
-        window="$(wait_window "$title" 20 640x480)" || {
-            wait_exit 1; fail "no windowed window after Yes (exit code ${code:-none})"; }
-        sleep 1
-        if kill -0 "$pid" 2>/dev/null; then xdotool key --window "$window" Escape; fi
-    else
-        xdotool key --window "$question" Escape
-        box="$(wait_window "ERROR" 20)" || fail "no 'Program Will Now Close.' box"
-        grep -q "Program Will Now Close." "$log" || fail "wrong message"
-        sleep 0.3
-        xdotool key --window "$box" Return
-    fi
-    wait_exit 20 || fail "still running at the end"
-    [ "$code" -eq 0 ] || fail "exit code $code"
-    ;;
-*) echo "unknown scenario $scenario"; exit 2 ;;
+    grep -q "The Requested Fullscreen Mode Is Not Supported By" "$log" || fail "the question is missing on stderr" ;;
 esac
+[ "$scenario" = fullscreen-no ] && { grep -q "Program Will Now Close." "$log" || fail "no 'Program Will Now Close.'"; }
 [ -s "$log" ] && { echo "--- program output:"; cat "$log"; }
 echo "ok: $scenario"

@@ -573,6 +573,32 @@ std::vector<uint8_t> fontStrip(const Lettering& font) {
     return out;
 }
 
+// The dialog's and message boxes' font: DejaVu Sans Condensed at 11 pixels
+// (cap height 8), close to the 8-point system font whose 6 x 13 pixel cell
+// the dialog layout assumes.
+std::string uiFontSource(const Lettering& font) {
+    const int pixelSize = 11, first = 32, last = 126;
+    int ascent = 0, descent = 0;
+    font.smallMetrics(Lettering::UiCondensed, pixelSize, &ascent, &descent);
+    std::vector<uint8_t> coverage;
+    std::ostringstream glyphs;
+    for (int code = first; code <= last; code++) {
+        Lettering::SmallGlyph g = font.smallGlyph(static_cast<uint32_t>(code), Lettering::UiCondensed, pixelSize);
+        std::string name = code == ' ' ? "space" : code == '\\' ? "backslash" : std::string(1, static_cast<char>(code));
+        glyphs << "    {" << g.advance << ", " << g.left << ", " << g.top << ", " << g.width << ", " << g.height << ", "
+               << coverage.size() << "},  // " << name << "\n";
+        coverage.insert(coverage.end(), g.coverage.begin(), g.coverage.end());
+    }
+    std::ostringstream out;
+    out << "// ui_font_data.cpp -- the dialog's font: ASCII " << first << " to " << last << ", DejaVu Sans Condensed "
+        << pixelSize << " px.\n"
+        << kGeneratedNote << "#include \"data/ui_font.h\"\n\nnamespace {\n\nconst UiGlyph glyphs[] = {\n"
+        << glyphs.str() << "};\n\nconst uint8_t coverage[] = {\n" << cppBytes(coverage) << "};\n\n}  // namespace\n\n"
+        << "const UiFont uiFont = {" << ascent << ", " << ascent + descent << ", " << first << ", " << last - first + 1
+        << ", glyphs, coverage};\n";
+    return out.str();
+}
+
 // Sixteen colours for the icon and the dialog picture.
 const uint32_t kPalette[16] = {
     0x000000, 0x0B0524, 0x1E0B4A, 0x3B1C8C, 0x7A1FA2, 0xC2185B, 0xFF3D9A, 0xFF8A3D,
@@ -692,6 +718,8 @@ int main(int argc, char** argv) {
                              kGeneratedNote + "#include \"data/pictures.h\"\n\nconst uint8_t fontData[] = {\n" +
                              cppBytes(fontStrip(font)) + "};\n";
     ok = writeFile("src/data/font_data.cpp", fontSource) && ok;
+
+    ok = writeFile("src/data/ui_font_data.cpp", uiFontSource(font)) && ok;
 
     std::vector<uint8_t> icon = posterPixels(font, 32, 32, true);
     std::vector<uint32_t> iconWords;

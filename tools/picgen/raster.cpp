@@ -107,7 +107,7 @@ Lettering::Lettering() {
     FT_Library l = nullptr;
     if (FT_Init_FreeType(&l) != 0) return;
     library = l;
-    const char* files[] = {"DejaVuSans-Bold.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansCondensed-Bold.ttf"};
+    const char* files[] = {"DejaVuSans-Bold.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansCondensed.ttf"};
     for (const char* file : files) {
         std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + file;
         FT_Face f = nullptr;
@@ -225,6 +225,33 @@ std::vector<uint8_t> Lettering::glyph(uint32_t code, int box, int emPixels, int 
             out[static_cast<size_t>(y) * box + x] = bm.buffer[r * bm.pitch + c];
         }
     return out;
+}
+
+Lettering::SmallGlyph Lettering::smallGlyph(uint32_t code, Font font, int pixelSize) const {
+    FT_Face f = face(faces[font]);
+    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize));
+    FT_Set_Transform(f, nullptr, nullptr);
+    SmallGlyph g;
+    // Light hinting snaps the letters to the pixel rows only: crisp at this
+    // size, without the distorted shapes of full hinting.
+    if (FT_Load_Char(f, code, FT_LOAD_TARGET_LIGHT | FT_LOAD_NO_BITMAP) != 0) return g;
+    FT_Render_Glyph(f->glyph, FT_RENDER_MODE_NORMAL);
+    const FT_Bitmap& bm = f->glyph->bitmap;
+    g.advance = static_cast<int>((f->glyph->advance.x + 32) >> 6);
+    g.left = f->glyph->bitmap_left;
+    g.top = f->glyph->bitmap_top;
+    g.width = static_cast<int>(bm.width);
+    g.height = static_cast<int>(bm.rows);
+    for (unsigned r = 0; r < bm.rows; r++)
+        for (unsigned c = 0; c < bm.width; c++) g.coverage.push_back(bm.buffer[r * bm.pitch + c]);
+    return g;
+}
+
+void Lettering::smallMetrics(Font font, int pixelSize, int* ascent, int* descent) const {
+    FT_Face f = face(faces[font]);
+    FT_Set_Pixel_Sizes(f, 0, static_cast<FT_UInt>(pixelSize));
+    *ascent = static_cast<int>((f->size->metrics.ascender + 63) >> 6);
+    *descent = static_cast<int>((-f->size->metrics.descender + 63) >> 6);
 }
 
 std::vector<uint8_t> render(const Picture& picture, int samples, const std::function<Color(double, double)>& shade) {

@@ -65,7 +65,8 @@ public:
     Lettering& operator=(const Lettering&) = delete;
     bool ok() const { return library != nullptr && faces.size() == 3; }
 
-    enum Font { Sans = 0, Mono = 1, Condensed = 2 };
+    // Bold faces for lettering; UiCondensed (regular) for the dialog's font.
+    enum Font { Sans = 0, Mono = 1, UiCondensed = 2 };
     // Renders `text` with letters `pixelSize` high, `spacing` extra pixels
     // between letters, outlines thickened by `bold` pixels, and turns it into
     // a distance field with `pad` empty pixels around it.
@@ -73,6 +74,17 @@ public:
     // One glyph rendered straight into a coverage box (the font strip):
     // `baseline` row, em size, thickening; squeezed to fit `maxInk` columns.
     std::vector<uint8_t> glyph(uint32_t code, int box, int emPixels, int baseline, double bold, int maxInk) const;
+
+    // A small text glyph, hinted and rendered at `pixelSize`: its coverage
+    // box, where the box sits against the pen on the baseline, and the pen's
+    // advance, all in whole pixels.
+    struct SmallGlyph {
+        int advance = 0, left = 0, top = 0, width = 0, height = 0;
+        std::vector<uint8_t> coverage;
+    };
+    SmallGlyph smallGlyph(uint32_t code, Font font, int pixelSize) const;
+    // Ascender and descender of `font` at `pixelSize`, rounded up to pixels.
+    void smallMetrics(Font font, int pixelSize, int* ascent, int* descent) const;
 
 private:
     void* library = nullptr;

@@ -16,27 +16,17 @@ title="Korvan 10 Invtro (Vorlane)"
 
 cleanup() {
     [ -n "${REC_PID:-}" ] && kill "$REC_PID" 2>/dev/null
-    [ -n "${SILENCE_PID:-}" ] && kill "$SILENCE_PID" 2>/dev/null
-    pulseaudio --kill 2>/dev/null
+    stop_pulse
     [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
     rm -rf "$WORK"
 }
 trap cleanup EXIT
 
 source "$ROOT/scripts/xvfb.sh"
+source "$ROOT/scripts/pulse.sh"
 start_xvfb 640x480 60 89 || { echo "no private X server"; exit 1; }
 
-export XDG_RUNTIME_DIR="$WORK/runtime"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
-    --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=intro rate=44000 format=s16le channels=2" 2>/dev/null || {
-    echo "pulseaudio did not start"; exit 1; }
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink intro
-# A new stream on an idle null sink can stall: keep one playing silence.
-pacat --playback -d intro --rate=44000 --channels=2 --format=s16le </dev/zero &
-SILENCE_PID=$!
+start_pulse_sink "$WORK" intro || { echo "pulseaudio did not start"; exit 1; }
 parec -d intro.monitor --rate=44000 --channels=2 --format=s16le >"$OUT/capture.raw" &
 REC_PID=$!
 sleep 1

@@ -23,18 +23,14 @@ for tool in pulseaudio pactl pacat parec python3; do
 done
 [ -x "$XMRENDER" ] || { echo "pulse_check: build xmrender first ($XMRENDER)"; exit 2; }
 
+source "$(dirname "$0")/../../scripts/pulse.sh"
 WORK="$(mktemp -d)"
-export XDG_RUNTIME_DIR="$WORK/runtime"
-export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-SILENCE_PID=""
 REC_PID=""
 cleanup() {
     # PULSE_CHECK_KEEP=DIR keeps the render and the capture for a closer look.
     [ -n "${PULSE_CHECK_KEEP:-}" ] && cp "$WORK"/render.wav "$WORK"/capture.raw "$PULSE_CHECK_KEEP"/ 2>/dev/null
     [ -n "$REC_PID" ] && kill "$REC_PID" 2>/dev/null
-    [ -n "$SILENCE_PID" ] && kill "$SILENCE_PID" 2>/dev/null
-    pulseaudio --kill 2>/dev/null
+    stop_pulse
     rm -rf "$WORK"
 }
 trap cleanup EXIT
@@ -52,17 +48,8 @@ fi
 
 "$XMRENDER" "${EXTRA[@]}" "${SOURCE[@]}" "$WORK/render.wav" 2>"$WORK/render.log" || { cat "$WORK/render.log"; exit 1; }
 
-# pulseaudio refuses nothing to root but warns about it; the flags keep it
-# private to this run.
-pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
-    --load=module-native-protocol-unix \
-    --load="module-null-sink sink_name=$SINK rate=44000 format=s16le channels=2" 2>"$WORK/pulse.log" || {
+start_pulse_sink "$WORK" "$SINK" || {
     echo "pulse_check: pulseaudio did not start"; cat "$WORK/pulse.log"; exit 1; }
-for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-pactl set-default-sink "$SINK"
-# A new stream on an idle null sink can stall: keep one playing silence.
-pacat --playback -d "$SINK" --rate=44000 --channels=2 --format=s16le </dev/zero &
-SILENCE_PID=$!
 parec -d "$SINK.monitor" --rate=44000 --channels=2 --format=s16le >"$WORK/capture.raw" &
 REC_PID=$!
 sleep 1

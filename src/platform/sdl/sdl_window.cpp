@@ -1,4 +1,4 @@
-// sdl_window.cpp -- dialogs, message boxes, the GL window and events on SDL2.
+// sdl_window.cpp -- the GL window and events on SDL2.
 //
 // SDL picks the GL pixel format when it creates the window, so the window is
 // created with the attributes the program always asks for (RGBA 8-8-8,
@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "platform/sdl/sdl_local.h"
 
 namespace platform {
 
@@ -21,22 +22,12 @@ struct Window {
 
 namespace {
 
-MessageHook gMessageHook = nullptr;
 bool gVideoUp = false;
 bool gFullscreenPending = false;
 SDL_DisplayMode gFullscreenMode;
 Window* gCurrentWindow = nullptr;
 bool gQuitPending = false;
 int gQuitCode = 0;
-
-Uint32 boxFlags(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Stop: return SDL_MESSAGEBOX_ERROR;
-    case MessageIcon::Exclamation: return SDL_MESSAGEBOX_WARNING;
-    case MessageIcon::Information: return SDL_MESSAGEBOX_INFORMATION;
-    }
-    return SDL_MESSAGEBOX_INFORMATION;
-}
 
 // Windows virtual-key codes for the keys an SDL keyboard reports.
 uint32_t virtualKey(SDL_Keycode k) {
@@ -73,70 +64,32 @@ uint32_t virtualKey(SDL_Keycode k) {
 bool driverAcceptable() {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver) return false;
-    if (std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0) return true;
+    if (sdl::DriverShowsWindows()) return true;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     return asked && SDL_strcasecmp(asked, driver) == 0;
 }
 
 }  // namespace
 
-void SetMessageHook(MessageHook hook) { gMessageHook = hook; }
+namespace sdl {
 
-void ShowMessage(const char* caption, const char* text, MessageIcon icon) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (gMessageHook) {
-        gMessageHook(caption, text, false);
-        return;
-    }
-    SDL_ShowSimpleMessageBox(boxFlags(icon), caption, text, nullptr);
+bool VideoUp() {
+    if (!gVideoUp) gVideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    return gVideoUp;
 }
 
-bool AskYesNo(const char* caption, const char* text, MessageIcon icon) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (gMessageHook) return gMessageHook(caption, text, true);
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, "No"},
-    };
-    SDL_MessageBoxData box = {boxFlags(icon) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, caption, text,
-                              2, buttons, nullptr};
-    int answer = 0;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) {
-        std::fprintf(stderr, "(no message box could be shown: %s; answering No)\n", SDL_GetError());
-        return false;
-    }
-    std::fprintf(stderr, "-> %s\n", answer == 1 ? "Yes" : "No");
-    return answer == 1;
+bool DriverShowsWindows() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-ModeChoice ShowModeDialog(const char* title) {
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, 1, "Fullscreen"},
-        {0, 2, "Windowed"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 3, "Cancel"},
-    };
-    SDL_MessageBoxData box = {SDL_MESSAGEBOX_INFORMATION | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT, nullptr, title,
-                              "Mode", 3, buttons, nullptr};
-    int answer = -1;
-    if (SDL_ShowMessageBox(&box, &answer) != 0) {
-        // No display to ask on: go on windowed, so that window creation
-        // reports the missing display.
-        std::fprintf(stderr, "%s: the display-mode dialog could not be shown (%s)\n", title, SDL_GetError());
-        return ModeChoice::Windowed;
-    }
-    if (answer == 1) return ModeChoice::Fullscreen;
-    if (answer == 2) return ModeChoice::Windowed;
-    return ModeChoice::Cancel;  // Cancel, Escape or the close box (-1)
-}
+}  // namespace sdl
 
 bool RegisterWindowClass() {
     // The window class has no SDL counterpart; bringing up the video
     // subsystem takes its place. A failure is reported when the window is
-    // created, as a missing display should be. The subsystem then stays up
-    // until the program ends: bringing SDL's X11 driver down and up again
-    // now and then falls back to the offscreen driver.
-    if (!gVideoUp) gVideoUp = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-    if (gVideoUp) SDL_DisableScreenSaver();
+    // created, as a missing display should be.
+    if (sdl::VideoUp()) SDL_DisableScreenSaver();
     return true;
 }
 
@@ -320,6 +273,11 @@ void PostQuit(int exitCode) {
 
 bool Startup() {
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // A message box over the full-screen window takes the focus: the window
+    // must stay where it is. Closing a box or the dialog (the only window
+    // then) is the box's own answer, not a request to quit.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     // Terminal signals arrive as SDL_QUIT, which ends the loop cleanly.
     return SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) == 0;
 }
