@@ -10,8 +10,9 @@ source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/xvfb.sh"
 
 ensure_packages $WINDOWS_PACKAGES $WINDOWS_TEST_PACKAGES
-# The 64-bit build is tested; the 32-bit one too where 32-bit Wine is
-# installed (wine32, from the i386 architecture).
+# The 64-bit build is tested. INVTRO_WINDOWS_TARGETS="i686 x86_64" tests the
+# 32-bit one as well, where 32-bit Wine runs: wine32 and 32-bit Mesa from the
+# i386 architecture, on a kernel that runs 32-bit programs.
 TARGETS="${INVTRO_WINDOWS_TARGETS:-x86_64}"
 BUILD="${INVTRO_WINDOWS_BUILD_DIR:-$ROOT/build-win}"
 E2E="${INVTRO_WINDOWS_E2E:-dialog windowed no-sound full-show}"
