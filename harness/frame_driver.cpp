@@ -14,7 +14,7 @@
 
 namespace frames {
 
-FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0) {}
+FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0), width(640), height(480) {}
 
 FrameDriver::~FrameDriver() {
     delete app;
@@ -23,8 +23,11 @@ FrameDriver::~FrameDriver() {
     platform::SelectVirtualAudio(false);
 }
 
-bool FrameDriver::Start(bool steeredClock) {
+bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight,
+                        const std::function<void()>& afterLoadingPass) {
     steered = steeredClock;
+    width = frameWidth;
+    height = frameHeight;
 #ifndef _WIN32
     // With no X display, SDL's offscreen driver (Windows always has a display).
     const char* display = std::getenv("DISPLAY");
@@ -37,12 +40,19 @@ bool FrameDriver::Start(bool steeredClock) {
 
     app = new Application(WndProc);
     gApplication = app;
-    if (!app->window->Create(640, 480, 32, false, nullptr)) return false;
+    if (!app->window->Create(width, height, 32, false, nullptr)) return false;
+    // The window's own size is the 2D pass's coordinate space, which the
+    // scenes draw in 640 x 480 units.
+    app->window->width = 640;
+    app->window->height = 480;
     int8_t stage = 0;
     while (stage == 0) stage = app->InitStage();
     if (stage < 0) return false;
     // Loading passes until the pictures are in and the song has started.
-    for (int pass = 0; !app->loaded && pass < 100000; pass++) app->Frame();
+    for (int pass = 0; !app->loaded && pass < 100000; pass++) {
+        app->Frame();
+        if (afterLoadingPass) afterLoadingPass();
+    }
     if (!app->loaded) return false;
 
     if (steered) app->effects->clock = &clock;
@@ -77,7 +87,7 @@ void FrameDriver::Advance(uint32_t ms, SongPosition until) {
 
 bool FrameDriver::Frame() { return app->effects->Frame(); }
 
-std::vector<uint8_t> FrameDriver::ReadFrame() const { return testgl::ReadFrame(640, 480); }
+std::vector<uint8_t> FrameDriver::ReadFrame() const { return testgl::ReadFrame(width, height); }
 
 void FrameDriver::Swap() { app->window->Swap(); }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "effects/effect.h"
@@ -24,7 +25,13 @@ public:
     // there is no display) and the virtual audio device, runs the start-up
     // stages and the loading passes, and starts the song without its output
     // thread. steered: the scenes read a SteeredClock instead of the sound.
-    bool Start(bool steered = false);
+    // A window of another size than 640 x 480 draws the same picture at that
+    // size: the 3D scenes through the viewport, the 2D ones over the same
+    // 640 x 480 space stretched to it.
+    // afterLoadingPass, when given, runs after each loading pass, with the
+    // pass's picture in the buffer ReadFrame reads.
+    bool Start(bool steered = false, int width = 640, int height = 480,
+               const std::function<void()>& afterLoadingPass = {});
 
     // Moves the song on (never back) until its time reaches ms or its
     // position reaches `until`, whichever comes first.
@@ -44,6 +51,7 @@ public:
     bool steered;
     SteeredClock clock;
     uint64_t devicePosition;  // bytes
+    int width, height;
 };
 
 }  // namespace frames

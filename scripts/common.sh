@@ -9,9 +9,10 @@ RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa
 # Extra packages for the tests: GoogleTest, a virtual X server and its tools,
 # an audio server for the real audio path, FreeType and free fonts for the
 # data generators (the condensed faces are in fonts-dejavu-extra), python3
-# for the WAV checks of the audio tools, and independent XM players used as
-# black boxes.
-TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox python3 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libxmp-dev xmp openmpt123 libopenmpt-dev"
+# for the WAV checks of the audio tools, independent XM players used as
+# black boxes, and FFmpeg, which invtro-capture encodes with and its tests
+# probe the videos with.
+TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox python3 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg"
 
 # Packages for the Windows program: the mingw-w64 cross compilers (their
 # resource compiler comes with binutils), python3 for the resources, zip for

@@ -18,7 +18,10 @@ start_xvfb() {
     XVFB_PID=""
     for n in $(seq "$2" "$3"); do
         display_taken "$n" && continue
-        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp >/dev/null 2>&1 &
+        # -noreset: by default the server resets whenever its last client
+        # leaves (a probe such as xwininfo), and a program connecting during
+        # that moment finds no display.
+        Xvfb ":$n" -screen 0 "${size}x24" -nolisten tcp -noreset >/dev/null 2>&1 &
         XVFB_PID=$!
         export DISPLAY=":$n"
         break

@@ -1,0 +1,65 @@
+// capture.h -- the show recorded frame by frame from the virtual audio
+// device: frame k is drawn with the sound k / fps seconds past the span's
+// start audible, and the sound of the span is the mixer's own samples.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace capture {
+
+enum ExitCode {
+    kExitOk = 0,
+    kExitFailed = 1,        // the capture started but could not finish
+    kExitBadArguments = 2,
+    kExitNoEncoder = 3,
+    kExitUnwritable = 4,
+    kExitNoGl = 5,
+};
+
+// Where a span starts or ends.
+struct Mark {
+    enum Kind { kTime, kPosition, kShowEnd } kind;
+    uint32_t value;  // audio ms, or (order << 16) | row
+};
+
+struct Options {
+    std::string out;         // MP4 file; empty for none
+    std::string framesDir;   // PNG sequence; empty for none
+    std::string wavPath;     // the sound alone; empty for none
+    std::string hashPath;    // one checksum line per frame; empty for none
+    int fps = 60;
+    int width = 640;
+    int height = 480;
+    Mark from = {Mark::kTime, 0};
+    Mark to = {Mark::kShowEnd, 0};
+    bool loading = false;    // the loading screen first, over silence
+    bool quiet = false;
+};
+
+extern const char kUsage[];
+
+// Reads the command line. On false, *code says what to do: kExitOk for
+// --help (the usage is printed), kExitBadArguments otherwise (the problem
+// and the usage are printed).
+bool ParseArguments(int argc, char** argv, Options* options, int* code);
+
+// Where the time went, in seconds of wall-clock time in this process, and
+// the encoder's CPU time in its own.
+struct Timings {
+    double draw = 0;      // the scenes' frame and the present
+    double readback = 0;  // glReadPixels and the row flip
+    double sound = 0;     // the mixer's blocks
+    double encode = 0;    // waiting on the encoder's pipe, PNG and hash writing
+    double finish = 0;    // the encoder's flush and the mux after the last frame
+    double total = 0;
+    double encoderCpu = 0;
+    uint64_t frames = 0;
+    double seconds = 0;   // span length
+};
+
+// Runs the capture; returns an ExitCode. Progress and the final line go to
+// stderr unless options.quiet.
+int Run(const Options& options, Timings* timings);
+
+}  // namespace capture
