@@ -1,6 +1,11 @@
 #!/bin/bash
 # test.sh -- installs what is missing, builds everything and runs every test.
+# ./test.sh windows: the same for the Windows program, under Wine.
 set -e
+if [ "${1:-}" = windows ]; then
+    shift
+    exec "$(dirname "$0")/scripts/test_windows.sh" "$@"
+fi
 source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/scripts/xvfb.sh"
 

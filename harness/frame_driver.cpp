@@ -28,8 +28,11 @@ bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight,
     steered = steeredClock;
     width = frameWidth;
     height = frameHeight;
+#ifndef _WIN32
+    // With no X display, SDL's offscreen driver (Windows always has a display).
     const char* display = std::getenv("DISPLAY");
     if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     if (!platform::Startup()) return false;
     // The ring is refilled here, on demand, from the device position we set.
     platform::SelectVirtualAudio(true);

@@ -28,8 +28,11 @@ void InitPlatformForTests() {
     static bool done = false;
     if (done) return;
     done = true;
+#ifndef _WIN32
+    // With no X display, SDL's offscreen driver (Windows always has a display).
     const char* display = std::getenv("DISPLAY");
     if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+#endif
     platform::Startup();
     platform::SetMessageHook(captureMessage);
 }

@@ -15,6 +15,13 @@ RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa
 # targets.
 TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox python3 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg clang libclang-rt-dev"
 
+# Packages for the Windows program: the mingw-w64 cross compilers (their
+# resource compiler comes with binutils), python3 for the resources, zip for
+# the release; and for its tests Wine (64-bit), GoogleTest's sources, a
+# virtual X server, xdotool, ImageMagick's screenshots and an audio server.
+WINDOWS_PACKAGES="cmake make python3 zip g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64"
+WINDOWS_TEST_PACKAGES="wine wine64 googletest xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils"
+
 missing_packages() {
     local missing=""
     for p in "$@"; do
@@ -48,6 +55,16 @@ ensure_packages() {
     # shellcheck disable=SC2086
     $sudo apt-get install -y -qq --no-install-recommends $missing >/dev/null || {
         echo "apt-get install failed for:$missing" >&2; return 1; }
+}
+
+# configure_windows TARGET BUILD_DIR strict|lenient [CMAKE ARGUMENTS]:
+# configures a cross build for Windows, TARGET i686 or x86_64.
+configure_windows() {
+    local target="$1" dir="$2" werror=OFF
+    [ "$3" = strict ] && werror=ON
+    shift 3
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$target-w64-mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" -DINVTRO_WERROR="$werror" "$@" >/dev/null
 }
 
 # configure_and_build strict|lenient [BUILD ARGUMENTS]: strict treats

@@ -3,13 +3,17 @@
 #pragma once
 
 #if defined(_WIN32)
-// The Windows GL headers expect these two macros from <windows.h>; define
-// them here so that no file outside src/platform/ includes it.
+// The Windows GL and GLU headers expect these macros from <windows.h>;
+// define them here so that no file outside src/platform/ includes it. The
+// backend includes <windows.h> first, which defines them the same way.
 #ifndef APIENTRY
 #define APIENTRY __stdcall
 #endif
 #ifndef WINGDIAPI
 #define WINGDIAPI __declspec(dllimport)
+#endif
+#ifndef CALLBACK
+#define CALLBACK __stdcall
 #endif
 #endif
 

@@ -2,9 +2,9 @@
 //
 // This header is the only door to the system: windows, dialogs, message
 // boxes, the GL context, events, the waveform-audio device, threads and the
-// clock. One backend (src/platform/sdl/ on Linux) implements it; the build
-// picks the backend. Nothing outside src/platform/ includes an OS or SDL
-// header.
+// clock. One backend implements it (src/platform/sdl/, src/platform/win32/);
+// the build picks the backend. Nothing outside src/platform/ includes an OS
+// or SDL header.
 #pragma once
 
 #include <cstdint>
@@ -59,25 +59,25 @@ void RestoreDisplayMode();
 
 // A window whose client area is width x height. `popup` asks for a
 // borderless full-screen window on the changed display mode.
-Window* CreateWindow(const char* title, int width, int height, bool popup);
-bool DestroyWindow(Window* window);
-void ShowWindow(Window* window);  // show, bring to the front, focus
+Window* CreateMainWindow(const char* title, int width, int height, bool popup);
+bool DestroyMainWindow(Window* window);
+void ShowMainWindow(Window* window);  // show, bring to the front, focus
 void SetWindowTitle(Window* window, const char* title);
 // pixels: width x height 0xAARRGGBB values, top row first.
 void SetWindowIcon(Window* window, const uint32_t* pixels, int width, int height);
-void ShowCursor(bool show);
+void ShowPointer(bool show);
 
 DeviceContext* GetDeviceContext(Window* window);
 bool ReleaseDeviceContext(Window* window, DeviceContext* dc);
 // Returns a format number, 0 when none fits.
-int ChoosePixelFormat(DeviceContext* dc, int colorBits, int depthBits);
-bool SetPixelFormat(DeviceContext* dc, int format);
+int ChooseGLPixelFormat(DeviceContext* dc, int colorBits, int depthBits);
+bool SetGLPixelFormat(DeviceContext* dc, int format);
 
 GLContext* CreateContext(DeviceContext* dc);
 // MakeCurrent(nullptr, nullptr) releases the current context.
 bool MakeCurrent(DeviceContext* dc, GLContext* context);
 bool DeleteContext(GLContext* context);
-void SwapBuffers(DeviceContext* dc);
+void SwapGLBuffers(DeviceContext* dc);
 
 // Asks for vertical sync; a refusal is not an error.
 void SetSwapInterval(int interval);
@@ -160,8 +160,12 @@ uint64_t NowMs();
 // Program start
 // ===========================================================================
 
-// Brings up the platform services a run needs (called once by main).
+// Brings up the platform services a run needs (called once by IntroMain).
 bool Startup();
 void Shutdown();
 
 }  // namespace platform
+
+// The program's own entry, defined outside the platform: the backend's entry
+// point (main, or WinMain on Windows) calls it and returns its exit code.
+int IntroMain();

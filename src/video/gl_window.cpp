@@ -92,7 +92,7 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
     if (fullscreen) {
         if (platform::ChangeDisplayMode(w, h, bits)) {
             popup = true;
-            platform::ShowCursor(false);
+            platform::ShowPointer(false);
         } else if (!platform::AskYesNo(msg::kFullscreenCaption, msg::kFullscreenQuestion,
                                        platform::MessageIcon::Exclamation)) {
             platform::ShowMessage(msg::kErrorCaption, msg::kProgramWillClose, platform::MessageIcon::Stop);
@@ -100,7 +100,7 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
         }
     }
 
-    hWnd = platform::CreateWindow(title, w, h, popup);
+    hWnd = platform::CreateMainWindow(title, w, h, popup);
     if (!hWnd) {
         Kill();
         creationError(msg::kWindowCreationFailed);
@@ -113,13 +113,13 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
         creationError(msg::kDeviceContextFailed);
         return false;
     }
-    int format = platform::ChoosePixelFormat(hDC, bits, 16);
+    int format = platform::ChooseGLPixelFormat(hDC, bits, 16);
     if (format == 0) {
         Kill();
         creationError(msg::kNoPixelFormat);
         return false;
     }
-    if (!platform::SetPixelFormat(hDC, format)) {
+    if (!platform::SetGLPixelFormat(hDC, format)) {
         Kill();
         creationError(msg::kSetPixelFormatFailed);
         return false;
@@ -136,7 +136,7 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
         return false;
     }
     platform::SetSwapInterval(1);
-    platform::ShowWindow(hWnd);
+    platform::ShowMainWindow(hWnd);
     Resize(w, h);
     if (!InitGL()) {
         Kill();
@@ -150,7 +150,7 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
 void GLWindow::Kill() {
     if (fullscreen) {
         platform::RestoreDisplayMode();
-        platform::ShowCursor(true);
+        platform::ShowPointer(true);
     }
     if (hRC) {
         if (!platform::MakeCurrent(nullptr, nullptr)) shutdownError(msg::kReleaseContextFailed);
@@ -162,7 +162,7 @@ void GLWindow::Kill() {
         hDC = nullptr;
     }
     if (hWnd) {
-        if (!platform::DestroyWindow(hWnd)) shutdownError(msg::kDestroyWindowFailed);
+        if (!platform::DestroyMainWindow(hWnd)) shutdownError(msg::kDestroyWindowFailed);
         hWnd = nullptr;
     }
     if (classRegistered) {
@@ -199,7 +199,7 @@ bool GLWindow::InitGL() {
 }
 
 void GLWindow::Swap() {
-    if (hDC) platform::SwapBuffers(hDC);
+    if (hDC) platform::SwapGLBuffers(hDC);
 }
 
 void GLWindow::BeginOrtho2D() {

@@ -1,16 +1,17 @@
-// sdl_audio_thread.cpp -- the looping audio device (real and virtual),
-// threads and the clock on SDL2.
+// sdl_audio_thread.cpp -- the looping audio device, threads and the clock
+// on SDL2.
 #include <SDL.h>
 
 #include <atomic>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
 
 namespace platform {
+namespace backend {
 
-struct AudioDevice {
-    bool isVirtual;
+struct RealAudio {
     SDL_AudioDeviceID id;
     uint32_t callbackBytes;  // bytes SDL asks for per callback
     // Touched by the audio callback under SDL's device lock.
@@ -18,17 +19,18 @@ struct AudioDevice {
     uint32_t bytes;
     uint32_t cursor;
     std::atomic<uint64_t> copied;  // bytes handed to the device so far
-    std::atomic<uint64_t> virtualPosition;
 };
+
+}  // namespace backend
 
 namespace {
 
-bool gUseVirtual = false;
+using backend::RealAudio;
 
 // Copies the ring to the device from the cursor on, wrapping at its end.
 void SDLCALL fillFromRing(void* userdata, Uint8* stream, int len) {
-    AudioDevice* device = static_cast<AudioDevice*>(userdata);
-    // Pairs with the writer's AudioPosition: what it wrote into the ring
+    RealAudio* device = static_cast<RealAudio*>(userdata);
+    // Pairs with the writer's position query: what it wrote into the ring
     // before asking is visible here (it writes only what was copied already).
     device->copied.load(std::memory_order_acquire);
     if (!device->buffer || device->bytes == 0) {
@@ -50,23 +52,16 @@ void SDLCALL fillFromRing(void* userdata, Uint8* stream, int len) {
 
 }  // namespace
 
-void SelectVirtualAudio(bool useVirtual) { gUseVirtual = useVirtual; }
+namespace backend {
 
-AudioDevice* OpenAudio(uint32_t rate) {
-    AudioDevice* device = new AudioDevice();
-    device->isVirtual = gUseVirtual;
+RealAudio* OpenRealAudio(uint32_t rate) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return nullptr;
+    RealAudio* device = new RealAudio();
     device->id = 0;
     device->buffer = nullptr;
     device->bytes = 0;
     device->cursor = 0;
     device->copied = 0;
-    device->virtualPosition = 0;
-    if (device->isVirtual) return device;
-
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        delete device;
-        return nullptr;
-    }
     SDL_AudioSpec want = {};
     want.freq = static_cast<int>(rate);
     want.format = AUDIO_S16LSB;
@@ -85,9 +80,7 @@ AudioDevice* OpenAudio(uint32_t rate) {
     return device;
 }
 
-void AudioPlayLoop(AudioDevice* device, const void* buffer, uint32_t bytes) {
-    if (!device) return;
-    if (device->isVirtual) return;
+void RealAudioPlayLoop(RealAudio* device, const void* buffer, uint32_t bytes) {
     SDL_LockAudioDevice(device->id);
     device->buffer = static_cast<const uint8_t*>(buffer);
     device->bytes = bytes;
@@ -97,9 +90,7 @@ void AudioPlayLoop(AudioDevice* device, const void* buffer, uint32_t bytes) {
     SDL_PauseAudioDevice(device->id, 0);
 }
 
-uint64_t AudioPosition(AudioDevice* device) {
-    if (!device) return 0;
-    if (device->isVirtual) return device->virtualPosition.load(std::memory_order_acquire);
+uint64_t RealAudioPosition(RealAudio* device) {
     // What the callback has handed over is about one callback buffer ahead
     // of what is being heard.
     // A read-modify-write, so that the ring writes made before this call are
@@ -108,10 +99,7 @@ uint64_t AudioPosition(AudioDevice* device) {
     return copied > device->callbackBytes ? copied - device->callbackBytes : 0;
 }
 
-void AudioReset(AudioDevice* device) {
-    if (!device) return;
-    device->virtualPosition.store(0, std::memory_order_release);
-    if (device->isVirtual) return;
+void RealAudioReset(RealAudio* device) {
     SDL_PauseAudioDevice(device->id, 1);
     SDL_LockAudioDevice(device->id);
     device->buffer = nullptr;
@@ -121,18 +109,13 @@ void AudioReset(AudioDevice* device) {
     SDL_UnlockAudioDevice(device->id);
 }
 
-void AudioClose(AudioDevice* device) {
-    if (!device) return;
-    if (!device->isVirtual) {
-        SDL_CloseAudioDevice(device->id);
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
+void RealAudioClose(RealAudio* device) {
+    SDL_CloseAudioDevice(device->id);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
     delete device;
 }
 
-void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes) {
-    if (device && device->isVirtual) device->virtualPosition.store(bytes, std::memory_order_release);
-}
+}  // namespace backend
 
 struct Thread {
     SDL_Thread* sdl;

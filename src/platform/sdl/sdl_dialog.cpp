@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "data/pictures.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
 #include "platform/sdl/sdl_local.h"
 #include "platform/ui/canvas.h"
@@ -16,8 +17,6 @@
 namespace platform {
 
 namespace {
-
-MessageHook gMessageHook = nullptr;
 
 bool dialogKey(SDL_Keycode k, ui::Key* key) {
     switch (k) {
@@ -170,30 +169,16 @@ ui::IconKind iconKind(MessageIcon icon) {
 
 }  // namespace
 
-void SetMessageHook(MessageHook hook) { gMessageHook = hook; }
+namespace backend {
 
-void ShowMessage(const char* caption, const char* text, MessageIcon icon) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (gMessageHook) {
-        gMessageHook(caption, text, false);
-        return;
-    }
-    ui::DialogModel box = ui::MakeMessageBox(caption, text, iconKind(icon), false);
-    if (!runDialog(box, false)) std::fprintf(stderr, "(no message box could be shown)\n");
+bool ShowBox(const char* caption, const char* text, MessageIcon icon, bool question, bool* yes) {
+    ui::DialogModel box = ui::MakeMessageBox(caption, text, iconKind(icon), question);
+    if (!runDialog(box, false)) return false;
+    *yes = box.result == ui::kIdYes;
+    return true;
 }
 
-bool AskYesNo(const char* caption, const char* text, MessageIcon icon) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    if (gMessageHook) return gMessageHook(caption, text, true);
-    ui::DialogModel box = ui::MakeMessageBox(caption, text, iconKind(icon), true);
-    if (!runDialog(box, false)) {
-        std::fprintf(stderr, "(no message box could be shown; answering No)\n");
-        return false;
-    }
-    bool yes = box.result == ui::kIdYes;
-    std::fprintf(stderr, "-> %s\n", yes ? "Yes" : "No");
-    return yes;
-}
+}  // namespace backend
 
 ModeChoice ShowModeDialog(const char* title) {
     ui::DialogModel dialog = ui::MakeModeDialog(title, kDialogPictureWidth, kDialogPictureHeight);

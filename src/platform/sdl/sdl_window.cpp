@@ -119,7 +119,7 @@ void RestoreDisplayMode() {
     gFullscreenPending = false;
 }
 
-Window* CreateWindow(const char* title, int width, int height, bool popup) {
+Window* CreateMainWindow(const char* title, int width, int height, bool popup) {
     if (!gVideoUp) {
         std::fprintf(stderr, "(no video: %s)\n", SDL_GetError());
         return nullptr;
@@ -149,7 +149,7 @@ Window* CreateWindow(const char* title, int width, int height, bool popup) {
     return window;
 }
 
-bool DestroyWindow(Window* window) {
+bool DestroyMainWindow(Window* window) {
     if (!window) return false;
     SDL_DestroyWindow(window->sdl);
     if (gCurrentWindow == window) gCurrentWindow = nullptr;
@@ -157,7 +157,7 @@ bool DestroyWindow(Window* window) {
     return true;
 }
 
-void ShowWindow(Window* window) {
+void ShowMainWindow(Window* window) {
     if (!window) return;
     SDL_ShowWindow(window->sdl);
     SDL_RaiseWindow(window->sdl);
@@ -176,7 +176,7 @@ void SetWindowIcon(Window* window, const uint32_t* pixels, int width, int height
     SDL_FreeSurface(icon);
 }
 
-void ShowCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
+void ShowPointer(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 DeviceContext* GetDeviceContext(Window* window) { return reinterpret_cast<DeviceContext*>(window); }
 
@@ -184,13 +184,13 @@ bool ReleaseDeviceContext(Window* window, DeviceContext* dc) {
     return window && reinterpret_cast<Window*>(dc) == window;
 }
 
-int ChoosePixelFormat(DeviceContext* dc, int colorBits, int depthBits) {
+int ChooseGLPixelFormat(DeviceContext* dc, int colorBits, int depthBits) {
     if (!dc) return 0;
     bool colourOk = colorBits == 16 || colorBits == 24 || colorBits == 32;
     return colourOk && depthBits > 0 && depthBits <= 32 ? 1 : 0;
 }
 
-bool SetPixelFormat(DeviceContext* dc, int format) { return dc && format == 1; }
+bool SetGLPixelFormat(DeviceContext* dc, int format) { return dc && format == 1; }
 
 GLContext* CreateContext(DeviceContext* dc) {
     if (!dc) return nullptr;
@@ -213,7 +213,7 @@ bool DeleteContext(GLContext* context) {
     return true;
 }
 
-void SwapBuffers(DeviceContext* dc) {
+void SwapGLBuffers(DeviceContext* dc) {
     if (dc) SDL_GL_SwapWindow(reinterpret_cast<Window*>(dc)->sdl);
 }
 

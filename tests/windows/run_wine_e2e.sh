@@ -1,0 +1,196 @@
+#!/bin/bash
+# run_wine_e2e.sh SCENARIO INVTRO.EXE SHOTS_DIR
+#
+# One end-to-end run of the Windows program under Wine, on the X display in
+# DISPLAY (a private Xvfb) with the Wine prefix in WINEPREFIX, driven with
+# xdotool. Wine's exit code is checked together with the program's own
+# evidence: its windows, its stderr, the sound it sent to the sink.
+#   dialog     the display-mode dialog shows its picture; Escape exits 0
+#   windowed   "Windowed" + "GO!": the 640 x 480 window, 10 s of show with
+#              sound reaching a PulseAudio null sink, Escape exits 0
+#   no-sound   no audio server: "Could not initialize sound system!"
+#   full-show  the whole show to its own end, exit 0
+set -u
+scenario="$1"
+exe="$2"
+shots="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+shots="$(mkdir -p "$shots" && cd "$shots" && pwd)"
+src="$here/../../src"
+title="Korvan 10 Invtro (Vorlane)"
+work="$(mktemp -d)"
+log="$work/stderr.txt"
+# The program reads Data/ from the current directory: the build folder's.
+cd "$(dirname "$exe")" || exit 2
+exe="./$(basename "$exe")"
+pid=""
+rec_pid=""
+silence_pid=""
+pulse_up=""
+
+cleanup() {
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
+    [ -n "$silence_pid" ] && kill "$silence_pid" 2>/dev/null
+    [ -n "$pulse_up" ] && pulseaudio --kill 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# To stderr: fail may run inside $(...).
+fail() {
+    {
+        echo "FAIL (wine $scenario): $*"
+        echo "--- program output:"
+        grep -v '^ALSA lib' "$log"
+    } >&2
+    exit 1
+}
+
+# Top-level windows captioned $1, as "ID WIDTHxHEIGHT".
+windows_named() {
+    xwininfo -root -children 2>/dev/null | grep -F "\"$1\"" | awk '{print $1, $(NF-1)}' | sed 's/+.*//'
+}
+is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
+
+# wait_for CAPTION SIZE|any SECONDS: prints the id of a viewable window
+# captioned CAPTION (of size SIZE, or not 640x480 for "dialog").
+wait_for() {
+    local name="$1" want="$2" end=$((SECONDS + $3)) id size
+    while [ $SECONDS -lt $end ]; do
+        while read -r id size; do
+            [ -n "$id" ] || continue
+            case "$want" in
+                dialog) [ "$size" != 640x480 ] || continue ;;
+                any) ;;
+                *) [ "$size" = "$want" ] || continue ;;
+            esac
+            is_viewable "$id" || continue
+            echo "$id"
+            return 0
+        done < <(windows_named "$name")
+        kill -0 "$pid" 2>/dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}
+
+wait_exit() {
+    local end=$((SECONDS + $1))
+    while [ $SECONDS -lt $end ]; do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid"; code=$?; pid=""; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+# Real input (XTEST) to a window given the X input focus first: Wine
+# ignores the focus that merely follows the pointer, which is all a display
+# without a window manager gives. The key is held for a while: the show
+# looks at the keys once per frame, and a software-rendered frame is slow.
+send_key() {
+    xdotool windowfocus "$1" && sleep 0.3 && xdotool mousemove --window "$1" 20 20 || return 1
+    xdotool keydown "$2"
+    sleep 1
+    xdotool keyup "$2" 2>/dev/null
+    return 0
+}
+
+# click WINDOW X Y: a left click at a point of the window.
+click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
+
+shot() { import -window "$1" -depth 8 "ppm:$work/$2.ppm" && convert "$work/$2.ppm" "$shots/$2.png"; }
+
+start_pulse() {
+    export XDG_RUNTIME_DIR="$work/runtime"
+    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
+        --load=module-native-protocol-unix \
+        --load="module-null-sink sink_name=invtro_wine rate=44000 format=s16le channels=2" 2>"$work/pulse.log" ||
+        fail "pulseaudio did not start: $(cat "$work/pulse.log")"
+    pulse_up=1
+    for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    pactl set-default-sink invtro_wine
+    # A new stream on an idle null sink can stall: keep one playing silence.
+    pacat --playback -d invtro_wine --rate=44000 --channels=2 --format=s16le </dev/zero &
+    silence_pid=$!
+    parec -d invtro_wine.monitor --rate=44000 --channels=2 --format=s16le >"$work/capture.raw" &
+    rec_pid=$!
+}
+
+# Windowed + GO! in the dialog, then the show window's id.
+start_windowed() {
+    local dialog
+    dialog="$(wait_for "$title" dialog 60)" || fail "no display-mode dialog appeared"
+    # The radio button and the default button, in the dialog's own pixels
+    # (dialog units 81,35 and 5,60 of the template, 8-point font).
+    local w h
+    read -r w h < <(xwininfo -id "$dialog" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+    click "$dialog" $((w * 88 / 142)) $((h * 40 / 81))
+    sleep 0.5
+    click "$dialog" $((w * 35 / 142)) $((h * 67 / 81))
+    wait_for "$title" 640x480 60 || fail "no 640 x 480 window titled \"$title\" appeared"
+}
+
+case "$scenario" in
+    no-sound) env -u PULSE_SERVER XDG_RUNTIME_DIR=/nonexistent wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
+    dialog) wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
+    windowed|full-show) start_pulse; wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
+    *) echo "unknown scenario $scenario"; exit 2 ;;
+esac
+pid=$!
+start=$SECONDS
+code=""
+
+case "$scenario" in
+    dialog)
+        dialog="$(wait_for "$title" dialog 60)" || fail "no display-mode dialog appeared"
+        sleep 1
+        shot "$dialog" dialog
+        python3 "$here/wine_checks.py" picture "$src" "$work/dialog.ppm" || fail "the dialog does not show its picture"
+        send_key "$dialog" Escape
+        wait_exit 30 || fail "the program did not end after Escape"
+        [ "$code" = 0 ] || fail "exit code $code after Escape"
+        [ -z "$(windows_named "$title")" ] || fail "a window is left after Escape"
+        ! grep -q ':' <(grep -v '^ALSA lib' "$log") || fail "the program reported something"
+        ;;
+    windowed)
+        show="$(start_windowed)" || exit 1
+        sleep 10
+        shot "$show" windowed-10s
+        python3 "$here/wine_checks.py" scene "$work/windowed-10s.ppm" || fail "the window shows no drawn frame"
+        send_key "$show" Escape
+        wait_exit 30 || fail "the program did not end after Escape"
+        kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
+        [ "$code" = 0 ] || fail "exit code $code after Escape"
+        [ -z "$(windows_named "$title")" ] || fail "a window is left after Escape"
+        python3 "$here/wine_checks.py" level "$work/capture.raw" || fail "no sound reached the sink"
+        grep -q 'Could not' "$log" && fail "the program reported an error"
+        ;;
+    no-sound)
+        start_windowed >/dev/null || exit 1
+        box="$(wait_for "Initialization Error" any 90)" || fail "no \"Initialization Error\" box appeared"
+        grep -q 'Initialization Error: Could not initialize sound system!' "$log" ||
+            fail "the box does not say \"Could not initialize sound system!\""
+        shot "$box" no-sound
+        send_key "$box" Return
+        wait_exit 30 || fail "the program did not end after the box"
+        [ -z "$(windows_named "$title")" ] || fail "a window is left after the box"
+        echo "exit code after the sound failure: $code"
+        ;;
+    full-show)
+        show="$(start_windowed)" || exit 1
+        shown=$SECONDS
+        sleep 40
+        shot "$show" full-show-40s
+        python3 "$here/wine_checks.py" scene "$work/full-show-40s.ppm" || fail "the window shows no drawn frame at 40 s"
+        wait_exit 400 || fail "the show did not end by itself"
+        kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
+        [ "$code" = 0 ] || fail "exit code $code at the end of the show"
+        grep -q 'Could not' "$log" && fail "the program reported an error"
+        python3 "$here/wine_checks.py" level "$work/capture.raw" || fail "no sound reached the sink"
+        echo "the show ran $((SECONDS - shown)) s from its window to its end"
+        ;;
+esac
+echo "PASS (wine $scenario) in $((SECONDS - start)) s"

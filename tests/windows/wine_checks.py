@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""wine_checks.py: checks of the Windows end-to-end runs.
+
+  wine_checks.py picture SRC_DIR SHOT.ppm   the dialog's picture is on screen
+  wine_checks.py scene SHOT.ppm             a drawn frame: many colours, not black
+  wine_checks.py level CAPTURE.raw          RMS level (dBFS) of 16-bit stereo,
+                                            fails below -40 dBFS
+Screenshots are binary PPM files (ImageMagick's import writes them)."""
+import math
+import os
+import sys
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    if fields[0] != b"P6" or int(fields[3]) != 255:
+        sys.exit("not an 8-bit binary PPM: %s" % path)
+    width, height = int(fields[1]), int(fields[2])
+    return width, height, data[pos:pos + width * height * 3]
+
+
+def picture(src, shot):
+    """The dialog's picture is on screen: its own colours (not the greys,
+    black and white a dialog has anyway) cover an area near the picture's.
+    Exact pixels are not compared: the system may scale the picture into
+    its control."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "cmake"))
+    import win32_resources as res
+    with open(os.path.join(src, "data", "icon_data.cpp")) as f:
+        source = f.read()
+    with open(os.path.join(src, "data", "pictures.h")) as f:
+        header = f.read()
+    pw = res.c_constant(header, "kDialogPictureWidth")
+    ph = res.c_constant(header, "kDialogPictureHeight")
+    colours = {}
+    for c in res.c_array(source, "dialogPalette"):
+        r, g, b = (c >> 16) & 255, (c >> 8) & 255, c & 255
+        if max(r, g, b) - min(r, g, b) > 40:  # leaves the greys, black and white
+            colours[bytes((r, g, b))] = 0
+    width, height, rgb = read_ppm(shot)
+    for i in range(0, len(rgb), 3):
+        c = rgb[i:i + 3]
+        if c in colours:
+            colours[c] += 1
+    present = sum(1 for n in colours.values() if n >= 5)
+    covered = sum(colours.values())
+    print("dialog picture: %d of its %d colours on screen, %d pixels (the picture has %d)"
+          % (present, len(colours), covered, pw * ph))
+    return 0 if present >= len(colours) - 2 and covered >= pw * ph // 3 else 1
+
+
+def scene(shot):
+    width, height, rgb = read_ppm(shot)
+    colours = set()
+    lit = 0
+    for i in range(0, len(rgb), 3 * 7):  # every 7th pixel is plenty
+        c = rgb[i:i + 3]
+        colours.add(c)
+        if max(c) > 24:
+            lit += 1
+    share = lit / max(1, len(rgb) // (3 * 7))
+    print("%dx%d frame: %d colours, %.0f%% of pixels lit" % (width, height, len(colours), share * 100))
+    return 0 if len(colours) >= 16 and share >= 0.02 else 1
+
+
+def level(capture):
+    with open(capture, "rb") as f:
+        data = f.read()
+    count = len(data) // 2
+    if count == 0:
+        print("empty recording")
+        return 1
+    import array
+    samples = array.array("h", data[:count * 2])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    # Level over the loudest second, and how many seconds carry sound.
+    second = 44000 * 2
+    loudest = -200.0
+    sounding = 0
+    for start in range(0, count - second + 1, second):
+        chunk = samples[start:start + second]
+        rms = math.sqrt(sum(s * s for s in chunk) / len(chunk))
+        db = 20 * math.log10(rms / 32768) if rms > 0 else -200.0
+        loudest = max(loudest, db)
+        if db > -50:
+            sounding += 1
+    seconds = count / second
+    print("recording: %.1f s, %d s with sound, loudest second %.1f dBFS" % (seconds, sounding, loudest))
+    return 0 if loudest > -40 and sounding >= 3 else 1
+
+
+def main():
+    if len(sys.argv) >= 2 and sys.argv[1] == "picture" and len(sys.argv) == 4:
+        return picture(sys.argv[2], sys.argv[3])
+    if len(sys.argv) == 3 and sys.argv[1] == "scene":
+        return scene(sys.argv[2])
+    if len(sys.argv) == 3 and sys.argv[1] == "level":
+        return level(sys.argv[2])
+    sys.exit(__doc__)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
