@@ -79,12 +79,9 @@ esac
 
 fail() { echo "FAIL ($scenario): $*"; echo "--- program output:"; cat "$log"; exit 1; }
 
-# Top-level windows captioned $1, as "ID WIDTHxHEIGHT".
-windows_named() {
-    xwininfo -root -children 2>/dev/null | grep -F "\"$1\"" | awk '{print $1, $(NF-1)}' | sed 's/+.*//'
-}
+source "$(dirname "$0")/../../scripts/x11_windows.sh"
+
 is_dialog() { xprop -id "$1" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q _NET_WM_WINDOW_TYPE_DIALOG; }
-is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # wait_for KIND CAPTION SECONDS: waits until a viewable window of KIND
 # (dialog, or show: the 640 x 480 window of normal type) captioned CAPTION
@@ -101,15 +98,6 @@ wait_for() {
             return 0
         done < <(windows_named "$name")
         kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
-}
-
-wait_exit() {
-    local end=$((SECONDS + $1))
-    while [ $SECONDS -lt $end ]; do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; code=$?; pid=""; return 0; }
         sleep 0.05
     done
     return 1

@@ -25,17 +25,18 @@ cd "$(dirname "$exe")" || exit 2
 exe="./$(basename "$exe")"
 pid=""
 rec_pid=""
-silence_pid=""
 pulse_up=""
 
 cleanup() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
     [ -n "$rec_pid" ] && kill "$rec_pid" 2>/dev/null
-    [ -n "$silence_pid" ] && kill "$silence_pid" 2>/dev/null
-    [ -n "$pulse_up" ] && pulseaudio --kill 2>/dev/null
+    [ -n "$pulse_up" ] && stop_pulse
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+source "$here/../../scripts/x11_windows.sh"
+source "$here/../../scripts/pulse.sh"
 
 # To stderr: fail may run inside $(...).
 fail() {
@@ -46,12 +47,6 @@ fail() {
     } >&2
     exit 1
 }
-
-# Top-level windows captioned $1, as "ID WIDTHxHEIGHT".
-windows_named() {
-    xwininfo -root -children 2>/dev/null | grep -F "\"$1\"" | awk '{print $1, $(NF-1)}' | sed 's/+.*//'
-}
-is_viewable() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable'; }
 
 # wait_for CAPTION SIZE|any SECONDS: prints the id of a viewable window
 # captioned CAPTION (of size SIZE, or not 640x480 for "dialog").
@@ -75,15 +70,6 @@ wait_for() {
     return 1
 }
 
-wait_exit() {
-    local end=$((SECONDS + $1))
-    while [ $SECONDS -lt $end ]; do
-        kill -0 "$pid" 2>/dev/null || { wait "$pid"; code=$?; pid=""; return 0; }
-        sleep 0.1
-    done
-    return 1
-}
-
 # Real input (XTEST) to a window given the X input focus first: Wine
 # ignores the focus that merely follows the pointer, which is all a display
 # without a window manager gives. The key is held for a while: the show
@@ -102,19 +88,8 @@ click() { xdotool mousemove --window "$1" "$2" "$3" click 1; }
 shot() { import -window "$1" -depth 8 "ppm:$work/$2.ppm" && convert "$work/$2.ppm" "$shots/$2.png"; }
 
 start_pulse() {
-    export XDG_RUNTIME_DIR="$work/runtime"
-    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
-    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
-    pulseaudio -n --daemonize=yes --exit-idle-time=-1 --system=false \
-        --load=module-native-protocol-unix \
-        --load="module-null-sink sink_name=invtro_wine rate=44000 format=s16le channels=2" 2>"$work/pulse.log" ||
-        fail "pulseaudio did not start: $(cat "$work/pulse.log")"
     pulse_up=1
-    for _ in $(seq 1 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-    pactl set-default-sink invtro_wine
-    # A new stream on an idle null sink can stall: keep one playing silence.
-    pacat --playback -d invtro_wine --rate=44000 --channels=2 --format=s16le </dev/zero &
-    silence_pid=$!
+    start_pulse_sink "$work" invtro_wine || fail "pulseaudio did not start: $(cat "$work/pulse.log")"
     parec -d invtro_wine.monitor --rate=44000 --channels=2 --format=s16le >"$work/capture.raw" &
     rec_pid=$!
 }
