@@ -28,11 +28,6 @@ command -v npm >/dev/null || node_packages="$node_packages npm"
 part "packages"
 
 t0=$SECONDS
-"$ROOT/scripts/build_web.sh"
-part "the page (scripts/build_web.sh)"
-[ -f "$ROOT/dist/web/index.html" ] || { echo "test_web.sh: scripts/build_web.sh wrote no dist/web/index.html" >&2; exit 1; }
-
-t0=$SECONDS
 configure_and_build strict --target invtro-frame xmrender
 part "the desktop tools (invtro-frame, xmrender)"
 
@@ -41,6 +36,11 @@ t0=$SECONDS
 # driver starts Debian's.
 (cd "$ROOT/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error >/dev/null)
 part "the driver's npm packages"
+
+t0=$SECONDS
+"$ROOT/scripts/build_web.sh"
+part "the page (scripts/build_web.sh)"
+[ -f "$ROOT/dist/web/index.html" ] || { echo "test_web.sh: scripts/build_web.sh wrote no dist/web/index.html" >&2; exit 1; }
 
 work="$(mktemp -d)"
 server=""
