@@ -71,8 +71,7 @@ for _ in range(100):
         time.sleep(0.1)
 sys.exit(1)
 EOF
-echo "== the page: $(cd "$ROOT/dist/web" && du -cb index.html invtro.js invtro.wasm invtro.data | awk 'END {print $1}') bytes," \
-     "$(cd "$ROOT/dist/web" && for f in index.html invtro.js invtro.wasm invtro.data; do gzip -9 <"$f" | wc -c; done | awk '{s += $1} END {print s}') bytes gzipped (each file), served at $url"
+echo "== the page is served at $url"
 
 t0=$SECONDS
 status=0
