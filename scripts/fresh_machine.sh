@@ -143,6 +143,7 @@ if grep -q 'tests passed\|tests failed' "$log"; then
 elif [ "$entry" = web ] && grep -q '^== ' "$log"; then
     # The web entry's parts with their times, and the checks.
     grep '^== \|^ok \|^FAIL\|passed, .* failed' "$log"
+    [ "$code" -eq 0 ] || { echo "== the log's end"; tail -30 "$log"; }
 else
     tail -40 "$log"
 fi
