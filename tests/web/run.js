@@ -85,6 +85,8 @@ async function clickControl(page, name) {
 async function openPage(browser, query) {
     const page = await browser.newPage();
     await page.setViewport({ width: 1024, height: 768 });
+    // Keys go to the page in front.
+    await page.bringToFront();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
     await page.goto(args.url.replace(/\/?$/, '/') + 'index.html' + query, { waitUntil: 'load' });
@@ -158,8 +160,12 @@ async function escapeCase(browser) {
     if (!(await startShow(page, 'escape'))) return;
     await sleep(5000);
     const before = await hook(page, 'position()');
-    await page.keyboard.press('Escape');
+    // Held until the show ends, as a person holds a key: the program looks
+    // at whether Escape is down once per frame, so a press and release
+    // between two frames of a slow page would go unseen (as on the desktop).
+    await page.keyboard.down('Escape');
     const reached = await waitState(page, 'ended', 10000);
+    await page.keyboard.up('Escape');
     const ended = await hook(page, 'ended()');
     check('escape: Escape ends the show', reached && ended && ended.how === 'escape',
         `state ${await hook(page, 'state()')}, ended ${JSON.stringify(ended)}, playing at ${pos(before)} before`);
@@ -281,6 +287,7 @@ function msOf(file) {
     const browser = await puppeteer.launch({
         executablePath: args.chromium || '/usr/bin/chromium',
         headless: true,
+        protocolTimeout: 60000,
         args: CHROMIUM_FLAGS,
     });
     console.log(`     ${await browser.version()} started in ${seconds(t0)} s`);
