@@ -25,6 +25,9 @@ bool gEscape = false;
 bool gQuitPending = false;
 int gQuitCode = 0;
 const char* gState = "loading-page";
+// Keys pressed since the last present, and a release kept back for later.
+bool gPressedThisFrame[256] = {};
+int gHeldUp = -1;
 
 }  // namespace
 
@@ -126,7 +129,9 @@ bool MakeCurrent(DeviceContext* dc, GLContext* context) {
 bool DeleteContext(GLContext* context) { return context != nullptr; }
 
 void SwapGLBuffers(DeviceContext* dc) {
-    if (dc) invtro_web_wait_frame();
+    if (!dc) return;
+    invtro_web_wait_frame();
+    std::memset(gPressedThisFrame, 0, sizeof gPressedThisFrame);
 }
 
 // The browser paces frames itself.
@@ -147,7 +152,21 @@ bool PollEvent(Event* event) {
         return true;
     }
     int down = 0, key = 0;
-    if (!invtro_web_poll_key(&down, &key)) return false;
+    if (gHeldUp >= 0) {
+        key = gHeldUp;
+    } else if (!invtro_web_poll_key(&down, &key)) {
+        return false;
+    }
+    key &= 0xFF;
+    // A page gets a quick press's key-down and key-up at once; the program
+    // reads its keys once per frame, so a release waits for the next frame
+    // after its press.
+    if (!down && gPressedThisFrame[key]) {
+        gHeldUp = key;
+        return false;
+    }
+    gHeldUp = -1;
+    if (down) gPressedThisFrame[key] = true;
     if (down && key == 27) web::NoteEscape();
     *event = Event{down ? EventType::KeyDown : EventType::KeyUp, static_cast<uint32_t>(key), 0, 0, false, 0};
     return true;
