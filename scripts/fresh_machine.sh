@@ -129,10 +129,18 @@ mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 mount_in /tmp/.X11-unix --bind /tmp/.X11-unix
 
+# A host whose TLS traffic passes a proxy with a certificate of its own
+# names it in NODE_EXTRA_CA_CERTS: npm inside needs it too.
+extra_env=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$target/root/extra-ca.pem"
+    extra_env=(NODE_EXTRA_CA_CERTS=/root/extra-ca.pem)
+fi
+
 echo "== ./test.sh${entry:+ $entry} as root inside (log: test.log)"
 test_start=$SECONDS
 in_background chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${extra_env[@]}" \
     /bin/bash -c 'cd /root/invtro && ./test.sh "$@"' test.sh $entry >"$log" 2>&1 </dev/null
 code=$?
 echo "   took $((SECONDS - test_start)) s"

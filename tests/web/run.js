@@ -46,6 +46,9 @@ const SCENES = [
 // The end of the show and how long the whole of it may take in real time
 // (about 140 s, with the loading and a slow machine's margin).
 const END = { order: 17, row: 95 };
+// The page records the song's first 10 s; they are compared once the show
+// has played past them.
+const SOUND_COMPARED_BY = { order: 2, row: 0 };
 const SHOW_LIMIT_MS = 300000;
 
 let passed = 0, failed = 0;
@@ -175,8 +178,20 @@ async function escapeCase(browser) {
 }
 
 // The whole show in real time: the dialog, the scenes screenshotted on the
-// way, the first seconds of sound, the end.
+// way, the first seconds of sound, the end. The frames taken are compared
+// with the desktop's afterwards, also when the show fails later on.
 async function showCase(browser) {
+    const t0 = Date.now();
+    const shots = [];
+    try {
+        await playShow(browser, shots);
+    } finally {
+        if (shots.length) compareFrames(shots);
+        console.log(`     the show case took ${seconds(t0)} s`);
+    }
+}
+
+async function playShow(browser, shots) {
     const t0 = Date.now();
     const { page, errors } = await openPage(browser, '?test=1');
     if (!check('show: the dialog appears', await waitState(page, 'dialog', 60000),
@@ -194,29 +209,52 @@ async function showCase(browser) {
         `state ${await hook(page, 'state()')} ${seconds(t1)} s after "GO!"`)) return;
     console.log(`     the show started ${seconds(t1)} s after "GO!"; the AudioContext runs at ${await hook(page, 'sampleRate()')} Hz`);
 
-    // Frames at the scenes' positions, as they come.
-    const shots = [];
-    let framesSeen = new Set();
-    for (const scene of SCENES) {
-        let p;
-        while (true) {
-            p = await hook(page, 'position()');
-            if (p) framesSeen.add(p.ms);
-            if (p && atOrAfter(p, scene)) break;
-            if (Date.now() - t1 > SHOW_LIMIT_MS || (await hook(page, 'state()')) !== 'show') break;
+    // Waits until the show's last frame is at or after a position; false
+    // when the show stopped or the time ran out first.
+    const framesSeen = new Set();
+    const reach = async (target) => {
+        while (Date.now() - t1 < SHOW_LIMIT_MS) {
+            const p = await hook(page, 'position()');
+            framesSeen.add(p.ms);
+            if (atOrAfter(p, target)) return true;
+            if ((await hook(page, 'state()')) !== 'show') return false;
             await sleep(20);
         }
+        return false;
+    };
+
+    for (const scene of SCENES) {
+        const reached = await reach(scene);
+        if (!check(`show: the show reaches ${scene.name} (${scene.order}:${scene.row})`, reached,
+            `at ${pos(await hook(page, 'position()'))}, state ${await hook(page, 'state()')}, ${seconds(t1)} s after "GO!"`)) break;
         const file = path.join(args.shots, `scene-${scene.name}.png`);
         const { before, after } = await holdAndShoot(page, file);
-        check(`show: ${scene.name} held for its screenshot`, before && after && before.ms === after.ms,
-            `${pos(before)} before, ${pos(after)} after`);
+        check(`show: ${scene.name} held for its screenshot`, before.ms === after.ms,
+            `${pos(before)} before, ${pos(after)} after, ${seconds(t1)} s after "GO!"`);
         shots.push({ scene, file, at: after });
+        // The page records the song's first 10 s: compare them once heard.
+        if (scene === SCENES[0]) {
+            if (await reach(SOUND_COMPARED_BY)) await compareSound(page);
+            else check('show: the sound is compared', false, `the show did not reach ${SOUND_COMPARED_BY.order}:${SOUND_COMPARED_BY.row}`);
+        }
     }
     const frameMs = framesSeen.size > 1 ? (Math.max(...framesSeen) - Math.min(...framesSeen)) / (framesSeen.size - 1) : 0;
-    console.log(`     the page drew a new frame every ${frameMs.toFixed(1)} ms of song time on average`);
+    console.log(`     the page drew a frame every ${frameMs.toFixed(1)} ms of song time or less, on average`);
 
-    // The sound of the first seconds (recorded by the page from the song's
-    // start) against xmrender's render.
+    // The end by itself.
+    const ended = await waitState(page, 'ended', Math.max(0, SHOW_LIMIT_MS - (Date.now() - t1)));
+    const how = await hook(page, 'ended()');
+    check('show: the whole show reaches its end', ended && how && how.how === 'end' && atOrAfter(how.position, END),
+        `state ${await hook(page, 'state()')}, ended ${JSON.stringify(how)}, at ${pos(await hook(page, 'position()'))}, ` +
+        `${seconds(t1)} s after "GO!"`);
+    await page.screenshot({ path: path.join(args.shots, 'show-ended.png') });
+    check('show: no script errors', errors.length === 0, errors.join(' | '));
+    await page.close();
+}
+
+// The sound of the first seconds (recorded by the page from the song's
+// start) against xmrender's render.
+async function compareSound(page) {
     const audio = await page.evaluate(() => {
         const a = window.invtroTest.audio();
         const bytes = new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
@@ -238,25 +276,17 @@ async function showCase(browser) {
         (r.differing ? `, the first at sample ${r.first} (frame ${r.first / wav.channels}), at most by ${r.maxDiff}` +
             (r.shift !== null ? `; the page's are the render's shifted by ${r.shift} frames` : '') : ''));
     check('show: the AudioContext runs at the mixer\'s rate', rate === wav.rate, `${rate} Hz, the render's ${wav.rate} Hz`);
+}
 
-    // The end by itself.
-    const ended = await waitState(page, 'ended', SHOW_LIMIT_MS - (Date.now() - t1));
-    const how = await hook(page, 'ended()');
-    check('show: the whole show reaches its end', ended && how && how.how === 'end' && atOrAfter(how.position, END),
-        `state ${await hook(page, 'state()')}, ended ${JSON.stringify(how)}, ${seconds(t1)} s after "GO!"`);
-    await page.screenshot({ path: path.join(args.shots, 'show-ended.png') });
-    check('show: no script errors', errors.length === 0, errors.join(' | '));
-    await page.close();
-
-    // The desktop frames at the same song times, drawn by invtro-frame from
-    // its usual warm-up, and the differences.
+// The desktop frames at the song times of the page's frames, drawn by
+// invtro-frame from its usual warm-up, and the differences.
+function compareFrames(shots) {
     const desktop = path.join(args.shots, 'desktop');
     fs.mkdirSync(desktop, { recursive: true });
     for (const f of fs.readdirSync(desktop)) fs.unlinkSync(path.join(desktop, f));
-    const held = shots.filter((s) => s.at);
-    execFileSync(args['frame-tool'], ['--out', desktop, ...held.map((s) => `${s.at.ms}ms`)], { stdio: ['ignore', 'ignore', 'inherit'] });
+    execFileSync(args['frame-tool'], ['--out', desktop, ...shots.map((s) => `${s.at.ms}ms`)], { stdio: ['ignore', 'ignore', 'inherit'] });
     const written = fs.readdirSync(desktop).filter((f) => f.endsWith('.png')).sort((a, b) => msOf(a) - msOf(b));
-    const pictures = held.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
+    const pictures = shots.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
     for (const p of pictures) {
         const c = content(p.page);
         check(`frame ${p.scene.name}: not blank`, c.lumaStdDev > 10 && c.litShare > 0.05,
@@ -272,9 +302,8 @@ async function showCase(browser) {
         check(`frame ${p.scene.name}: matches the desktop frame`, d.mean < FRAME_THRESHOLD,
             `page at ${pos(p.at)}, desktop ${p.deskFile}: mean absolute difference ` +
             `${d.mean.toFixed(2)} (R ${d.perChannel[0].toFixed(2)}, G ${d.perChannel[1].toFixed(2)}, B ${d.perChannel[2].toFixed(2)}), ` +
-            `threshold ${FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ')}`);
+            `threshold ${FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ') || '-'}`);
     }
-    console.log(`     the show case took ${seconds(t0)} s`);
 }
 
 function msOf(file) {
@@ -287,7 +316,8 @@ function msOf(file) {
     const browser = await puppeteer.launch({
         executablePath: args.chromium || '/usr/bin/chromium',
         headless: true,
-        protocolTimeout: 60000,
+        // A page busy drawing a slow frame answers late.
+        protocolTimeout: 120000,
         args: CHROMIUM_FLAGS,
     });
     console.log(`     ${await browser.version()} started in ${seconds(t0)} s`);
