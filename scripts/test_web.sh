@@ -76,7 +76,7 @@ echo "== the page is served at $url"
 t0=$SECONDS
 status=0
 node "$ROOT/tests/web/run.js" --url "$url" --shots "$SHOTS" --wav "$work/render.wav" \
-    --frame-tool "$BUILD_DIR/tools/invtro-frame/invtro-frame" ${only:+--only "$only"} || status=1
+    --frame-tool "$BUILD_DIR/tools/invtro-frame/invtro-frame" --data-root "$ROOT" ${only:+--only "$only"} || status=1
 part "the browser tests"
 echo "== test_web.sh: $((SECONDS - start)) s in all"
 exit $status

@@ -4,7 +4,11 @@
 // the samples against xmrender's render of the song.
 //
 //   node run.js --url http://127.0.0.1:PORT/ --shots DIR --frame-tool PATH
-//               --wav RENDER.wav [--chromium PATH] [--only NAME,NAME]
+//               --data-root DIR --wav RENDER.wav [--chromium PATH]
+//               [--only NAME,NAME]
+//
+// --data-root is the folder whose Data/ holds the pictures (the
+// repository): invtro-frame reads them relative to its working directory.
 //
 // Prints one line per check and a closing "N passed, N failed" line; exits 1
 // when anything failed.
@@ -17,7 +21,7 @@ const { readPng, meanAbsDiff, content, readWav, compareSamples } = require('./co
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const need of ['url', 'shots', 'frame-tool', 'wav']) {
+for (const need of ['url', 'shots', 'frame-tool', 'data-root', 'wav']) {
     if (!args[need]) {
         console.error(`run.js: --${need} is needed`);
         process.exit(2);
@@ -34,13 +38,20 @@ const CHROMIUM_FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-uns
 
 // A frame of the page matches the desktop frame at the same song time when
 // the mean absolute difference, averaged over R, G and B, stays below this
-// (on 0..255). See the README's web section for why this figure.
-const FRAME_THRESHOLD = 12;
-// The scenes screenshotted: the credits over the grid, the logos over the
-// blocks, the blocks with the invitation text.
+// (on 0..255). The page draws through Emscripten's GL emulation and
+// SwiftShader, the desktop through Mesa: edges, blending and texture
+// filtering round a little differently, and scenes that carry state from
+// frame to frame (trails, pulses) saw other frame times before. The same
+// frame scored about 1 here; the frame without its pictures (a Data/ that
+// was not found) scored 38, another scene 60 and more.
+const FRAME_THRESHOLD = 8;
+// The positions screenshotted: the opening picture, the credits over the
+// grid, the title's polyhedron over the blocks, the blocks with the
+// invitation text.
 const SCENES = [
+    { name: 'opening', order: 0, row: 40 },
     { name: 'credits', order: 1, row: 8 },
-    { name: 'logos', order: 4, row: 72 },
+    { name: 'title', order: 3, row: 24 },
     { name: 'invitation', order: 9, row: 64 },
 ];
 // The end of the show and how long the whole of it may take in real time
@@ -233,7 +244,7 @@ async function playShow(browser, shots) {
             `${pos(before)} before, ${pos(after)} after, ${seconds(t1)} s after "GO!"`);
         shots.push({ scene, file, at: after });
         // The page records the song's first 10 s: compare them once heard.
-        if (scene === SCENES[0]) {
+        if (scene === SCENES[1]) {
             if (await reach(SOUND_COMPARED_BY)) await compareSound(page);
             else check('show: the sound is compared', false, `the show did not reach ${SOUND_COMPARED_BY.order}:${SOUND_COMPARED_BY.row}`);
         }
@@ -281,10 +292,10 @@ async function compareSound(page) {
 // The desktop frames at the song times of the page's frames, drawn by
 // invtro-frame from its usual warm-up, and the differences.
 function compareFrames(shots) {
-    const desktop = path.join(args.shots, 'desktop');
+    const desktop = path.resolve(args.shots, 'desktop');
     fs.mkdirSync(desktop, { recursive: true });
     for (const f of fs.readdirSync(desktop)) fs.unlinkSync(path.join(desktop, f));
-    execFileSync(args['frame-tool'], ['--out', desktop, ...shots.map((s) => `${s.at.ms}ms`)], { stdio: ['ignore', 'ignore', 'inherit'] });
+    execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
     const written = fs.readdirSync(desktop).filter((f) => f.endsWith('.png')).sort((a, b) => msOf(a) - msOf(b));
     const pictures = shots.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
     for (const p of pictures) {
