@@ -16,7 +16,7 @@ mergeInto(LibraryManager.library, {
     overlayShown: false,
     modeDialog: false,
     fullscreen: null,   // the settled outcome of the request made on "GO!"
-    audio: {ctx: null, node: null, rate: 0, ring: 0, bytes: 0, cursor: 0, copied: 0, chunks: [],
+    audio: {ctx: null, node: null, rate: 0, ring: 0, bytes: 0, cursor: 0, copied: 0, heard: 0, chunks: [],
             refill: false, rec: null, recFrames: 0},
 
     init: function() {
@@ -160,7 +160,7 @@ mergeInto(LibraryManager.library, {
       a.cursor = cursor;
       a.recFrames = recFrames;
       a.chunks.push({t: e.playbackTime, frame: a.copied / 4, n: n});
-      if (a.chunks.length > 64) a.chunks.shift();
+      if (a.chunks.length > 256) a.chunks.shift();
       a.copied += n * 4;
       if (a.refill) Module['_invtro_audio_refill']();
     },
@@ -178,7 +178,7 @@ mergeInto(LibraryManager.library, {
           if (now > a.ctx.currentTime) now = a.ctx.currentTime;
         }
       }
-      var rate = a.ctx.sampleRate, frame = a.chunks[0].frame;
+      var rate = a.ctx.sampleRate, frame = 0;
       for (var i = a.chunks.length - 1; i >= 0; i--) {
         var c = a.chunks[i];
         if (c.t <= now) {
@@ -186,6 +186,12 @@ mergeInto(LibraryManager.library, {
           break;
         }
       }
+      // The timestamp is extrapolated between the context's updates and can
+      // step back a little; the position never does (the output would take
+      // a step back for a whole ring's lap to refill).
+      if (!(frame >= a.heard)) frame = a.heard;
+      if (frame > a.copied / 4) frame = a.copied / 4;
+      a.heard = frame;
       return frame * 4;
     },
   },
@@ -219,18 +225,18 @@ mergeInto(LibraryManager.library, {
   invtro_web_wait_frame: function() {
     return Asyncify.handleSleep(function(wakeUp) {
       var done = false;
-      var tick = function() {
-        if (done) return;
-        if (Invtro.held) {
-          requestAnimationFrame(tick);
-          return;
-        }
+      var go = function() {
+        if (done || Invtro.held) return false;
         done = true;
         wakeUp();
+        return true;
       };
-      requestAnimationFrame(tick);
-      // A hidden page gets no animation frames: go on at a slow pace.
-      setTimeout(function() { if (!Invtro.held) tick(); }, 250);
+      var frame = function() { if (!go() && !done) requestAnimationFrame(frame); };
+      // Animation frames stop when the page is hidden (and now and then in
+      // a headless browser): a timer keeps the program going, slowly.
+      var late = function() { if (!go() && !done) setTimeout(late, 100); };
+      requestAnimationFrame(frame);
+      setTimeout(late, 100);
     });
   },
 
@@ -340,7 +346,7 @@ mergeInto(LibraryManager.library, {
       var poll = function() {
         if (a.ctx.state == 'running') {
           a.rate = a.ctx.sampleRate;
-          a.node = a.ctx.createScriptProcessor(2048, 0, 2);
+          a.node = a.ctx.createScriptProcessor(4096, 0, 2);
           a.node.onaudioprocess = Invtro.process;
           a.node.connect(a.ctx.destination);
           wakeUp(1);
@@ -364,6 +370,7 @@ mergeInto(LibraryManager.library, {
     a.bytes = bytes;
     a.cursor = 0;
     a.copied = 0;
+    a.heard = 0;
     a.chunks = [];
     if (Invtro.test) {
       a.rec = new Int16Array(Math.round(a.rate) * 2 * 10);
@@ -383,6 +390,7 @@ mergeInto(LibraryManager.library, {
     a.bytes = 0;
     a.cursor = 0;
     a.copied = 0;
+    a.heard = 0;
     a.chunks = [];
   },
 
