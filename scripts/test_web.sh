@@ -45,8 +45,8 @@ part "the page (scripts/build_web.sh)"
 work="$(mktemp -d)"
 server=""
 cleanup() {
-    # The server runs in a process group of its own (setsid): end the group.
-    [ -n "$server" ] && kill -- "-$server" 2>/dev/null && wait "$server" 2>/dev/null
+    # serve_web.sh execs the server: its process is the one started here.
+    [ -n "$server" ] && kill "$server" 2>/dev/null && { wait "$server" 2>/dev/null || true; }
     rm -rf "$work"
     true
 }
@@ -58,7 +58,7 @@ trap cleanup EXIT
 
 # A free port on the loopback, unless one is given.
 port="${INVTRO_WEB_PORT:-$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')}"
-setsid "$ROOT/scripts/serve_web.sh" "$port" >"$work/server.log" 2>&1 &
+"$ROOT/scripts/serve_web.sh" "$port" >"$work/server.log" 2>&1 &
 server=$!
 url="http://127.0.0.1:$port/"
 python3 - "$url" <<'EOF' || { echo "test_web.sh: the server did not answer at $url" >&2; cat "$work/server.log" >&2; exit 1; }

@@ -57,6 +57,9 @@ const SCENES = [
 // The end of the show and how long the whole of it may take in real time
 // (about 140 s, with the loading and a slow machine's margin).
 const END = { order: 17, row: 95 };
+// The last frame drawn before it, on a page drawing at 4 frames a second or
+// more (about 59 ms of song time a row).
+const LAST_FRAME_BY = { order: 17, row: 91 };
 // The page records the song's first 10 s; they are compared once the show
 // has played past them.
 const SOUND_COMPARED_BY = { order: 2, row: 0 };
@@ -242,6 +245,9 @@ async function playShow(browser, shots) {
         const { before, after } = await holdAndShoot(page, file);
         check(`show: ${scene.name} held for its screenshot`, before.ms === after.ms,
             `${pos(before)} before, ${pos(after)} after, ${seconds(t1)} s after "GO!"`);
+        // A page that fell far behind shows another scene than the one meant.
+        check(`show: ${scene.name} screenshotted in its order`, after.order === scene.order,
+            `at ${pos(after)}, meant ${scene.order}:${scene.row}`);
         shots.push({ scene, file, at: after });
         // The page records the song's first 10 s: compare them once heard.
         if (scene === SCENES[1]) {
@@ -255,10 +261,17 @@ async function playShow(browser, shots) {
     // The end by itself.
     const ended = await waitState(page, 'ended', Math.max(0, SHOW_LIMIT_MS - (Date.now() - t1)));
     const how = await hook(page, 'ended()');
-    check('show: the whole show reaches its end', ended && how && how.how === 'end' && atOrAfter(how.position, END),
+    // The program stops when the song reaches the end without drawing that
+    // frame (as on the desktop): the last frame drawn is shortly before it.
+    check('show: the whole show reaches its end', ended && how && how.how === 'end' &&
+        atOrAfter(how.position, LAST_FRAME_BY) && !atOrAfter(how.position, { order: END.order, row: END.row + 1 }),
         `state ${await hook(page, 'state()')}, ended ${JSON.stringify(how)}, at ${pos(await hook(page, 'position()'))}, ` +
         `${seconds(t1)} s after "GO!"`);
-    await page.screenshot({ path: path.join(args.shots, 'show-ended.png') });
+    try {
+        await page.screenshot({ path: path.join(args.shots, 'show-ended.png') });
+    } catch (e) {
+        check('show: the page answers after the end', false, String(e).split('\n')[0]);
+    }
     check('show: no script errors', errors.length === 0, errors.join(' | '));
     await page.close();
 }
