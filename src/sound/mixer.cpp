@@ -57,12 +57,24 @@ int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out,
 }
 
 #if INVTRO_MIXER_AVX2
-// The constant-gain loop eight frames at a time, the last group masked so
-// that short segments (tight loops) need no scalar tail. Same operations in
-// the same order as sampleAt and mixConstant (and no FMA), so the result is
-// bit for bit the scalar one.
-__attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out,
-                                                         int32_t n, float gainLeft, float gainRight) {
+// The mixing loops eight frames at a time, the last group masked so that
+// short segments (tight loops) need no scalar tail. Same operations in the
+// same order as sampleAt, mixConstant and mixRamp (and no FMA), so the
+// result is bit for bit the scalar one.
+//
+// kNear: the step is at most one frame, so the eight frames of a group
+// read from nine consecutive sample frames. Two plain loads and a lane
+// permute then fetch what a gather would, much more cheaply. The lowest
+// frame a group reads is one that a live frame of the group plays at, so
+// the nine frames lie within the data and its 8 frames of padding.
+//
+// kRamp: the gains step per frame as in mixRamp. The levels are a chain of
+// additions, one per frame, which must stay in that order; the chain runs
+// on a [left, right] pair, whose successive values are the interleaved
+// gains of successive frames.
+template <bool kNear, bool kRamp>
+__attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n,
+                                                 float* levelLeft, float* levelRight, float stepLeft, float stepRight) {
     __m256i p0 = _mm256_set_epi64x(pos + 3 * delta, pos + 2 * delta, pos + delta, pos);
     __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(4 * delta));
     const __m256i step8 = _mm256_set1_epi64x(8 * delta);
@@ -71,9 +83,12 @@ __attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int
     const __m256i lowFrames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i highFrames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     const __m256 scale = _mm256_set1_ps(kFractionScale);
-    const __m256 gl = _mm256_set1_ps(gainLeft);
-    const __m256 gr = _mm256_set1_ps(gainRight);
+    const __m256 gl = _mm256_set1_ps(*levelLeft);
+    const __m256 gr = _mm256_set1_ps(*levelRight);
+    __m128 level = _mm_setr_ps(*levelLeft, *levelRight, 0.0f, 0.0f);
+    const __m128 levelStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
     const int* base = reinterpret_cast<const int*>(data);
+    int64_t groupPos = pos;  // position of the group's first frame
     for (int32_t i = 0; i < n; i += 8) {
         // Low halves are the fractions, high halves the frame indices.
         const __m256i a = _mm256_permutevar8x32_epi32(p0, split);
@@ -82,26 +97,65 @@ __attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int
         const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
         p0 = _mm256_add_epi64(p0, step8);
         p1 = _mm256_add_epi64(p1, step8);
-        // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
-        __m256i pair;
         const int32_t left = n - i;
-        if (left >= 8) {
-            pair = _mm256_i32gather_epi32(base, index, 2);
+        const int32_t live = left >= 8 ? 8 : left;
+        __m256 s0, s1;
+        if (kNear) {
+            // The lowest frame read: the first frame's going forward, the
+            // last live frame's going backward.
+            const int64_t lowest = delta >= 0 ? groupPos : groupPos + (live - 1) * delta;
+            const int32_t low = static_cast<int32_t>(lowest >> 32);
+            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            const __m256i d0 = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
+            const __m256i d1 =
+                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low + 1)));
+            s0 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(d0, rel));
+            s1 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(d1, rel));
+            groupPos += 8 * delta;
         } else {
-            // Frames past the segment may lie past the data: not read.
-            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-            pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 2);
+            // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
+            __m256i pair;
+            if (left >= 8) {
+                pair = _mm256_i32gather_epi32(base, index, 2);
+            } else {
+                // Frames past the segment may lie past the data: not read.
+                const __m256i liveLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+                pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, liveLanes, 2);
+            }
+            s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
+            s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
         }
-        const __m256 s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
-        const __m256 s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
         const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), scale);
         const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
-        const __m256 l = _mm256_mul_ps(s, gl);
-        const __m256 r = _mm256_mul_ps(s, gr);
-        const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
-        const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
-        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20);
-        const __m256 second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        __m256 first, second;  // frames 0..3 and 4..7, interleaved left, right
+        if (kRamp) {
+            // Gains of the live frames, each pair one step on from the last.
+            __m128 g[8];
+            for (int32_t j = 0; j < 8; j++) {
+                if (j < live) {
+                    g[j] = level;
+                    level = _mm_add_ps(level, levelStep);
+                } else {
+                    g[j] = _mm_setzero_ps();
+                }
+            }
+            const auto pairs = [](__m128 x, __m128 y) {
+                return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(x), _mm_castps_pd(y)));
+            };
+            const __m256 g0 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[0], g[1])), pairs(g[2], g[3]), 1);
+            const __m256 g1 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[4], g[5])), pairs(g[6], g[7]), 1);
+            const __m256 lo = _mm256_unpacklo_ps(s, s);  // frames 0, 0, 1, 1 | 4, 4, 5, 5
+            const __m256 hi = _mm256_unpackhi_ps(s, s);  // frames 2, 2, 3, 3 | 6, 6, 7, 7
+            first = _mm256_mul_ps(_mm256_permute2f128_ps(lo, hi, 0x20), g0);
+            second = _mm256_mul_ps(_mm256_permute2f128_ps(lo, hi, 0x31), g1);
+        } else {
+            const __m256 l = _mm256_mul_ps(s, gl);
+            const __m256 r = _mm256_mul_ps(s, gr);
+            const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
+            const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
+            first = _mm256_permute2f128_ps(lo, hi, 0x20);
+            second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        }
         if (left >= 8) {
             _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
             _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
@@ -114,7 +168,22 @@ __attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int
         }
         out += 16;
     }
+    if (kRamp) {
+        *levelLeft = _mm_cvtss_f32(level);
+        *levelRight = _mm_cvtss_f32(_mm_shuffle_ps(level, level, 1));
+    }
     return pos + static_cast<int64_t>(n) * delta;
+}
+
+template <bool kRamp>
+__attribute__((target("avx2"))) int64_t mixAvx2Any(const int16_t* data, int64_t pos, int64_t delta, float* out,
+                                                    int32_t n, float* levelLeft, float* levelRight, float stepLeft,
+                                                    float stepRight) {
+    constexpr int64_t kOneFrame = int64_t{1} << 32;
+    if (delta <= kOneFrame && delta >= -kOneFrame) {
+        return mixAvx2<true, kRamp>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+    return mixAvx2<false, kRamp>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
 
 bool detectAvx2() {
@@ -128,7 +197,7 @@ bool gUseAvx2 = detectAvx2();
 int64_t mixConstantBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
                         float gainRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) return mixConstantAvx2(data, pos, delta, out, n, gainLeft, gainRight);
+    if (gUseAvx2) return mixAvx2Any<false>(data, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
 #endif
     return mixConstant(data, pos, delta, out, n, gainLeft, gainRight);
 }
@@ -150,6 +219,14 @@ int64_t mixRamp(const int16_t* data, int64_t pos, int64_t delta, float* out, int
     *levelLeft = l;
     *levelRight = r;
     return pos;
+}
+
+int64_t mixRampBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float* levelLeft,
+                    float* levelRight, float stepLeft, float stepRight) {
+#if INVTRO_MIXER_AVX2
+    if (gUseAvx2) return mixAvx2Any<true>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+#endif
+    return mixRamp(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
 
 // Frames until the run crosses `distance` (32.32) at `step`: ceil(d / s).
@@ -233,7 +310,7 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             if (ramping) {
                 float l = v.leftLevel * kInv255;
                 float r = v.rightLevel * kInv255;
-                pos = mixRamp(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
+                pos = mixRampBest(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
                 // 5. Levels back in target units; snap at the end of the ramp.
                 v.leftLevel = l * 255.0f;
                 v.rightLevel = r * 255.0f;
