@@ -382,7 +382,11 @@ TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
         {&tinyPingPong, 1ull << 32, kOne / 3, 2},
         {&tailLoop, 2998ull << 32, kOne * 9 / 10, 1},
         {&pingPong, 1500ull << 32, kOne + 1, 2},                   // just past one frame
+        {&once, (2970ull << 32) | 0x1234u, kOne * 3 / 2, 1},       // to the end, wider steps
+        {&forward, 600ull << 32, 2 * kOne, 1},                     // exactly two frames
+        {&pingPong, 1790ull << 32, 2 * kOne + 1, 1},               // just past two frames
     };
+    constexpr int kExtras = sizeof extras / sizeof extras[0];
     const int spans[] = {880, 3, 7, 8, 9, 15, 16, 17, 500, 1, 130, 64, 127, 5, 300};
     std::vector<float> results[2];
     for (int pass = 0; pass < 2; pass++) {
@@ -393,7 +397,7 @@ TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
             MixVoice& v = Play(i, *samples[i % 3], (37ull + i * 101) << 32 | (i * 0x1234567u), 0, 30 + i * 8, 120 - i * 9);
             SetVoiceStep(&v, 3000 + i * 17011);
         }
-        for (int i = 0; i < 6; i++) {
+        for (int i = 0; i < kExtras; i++) {
             const Extra& e = extras[i];
             Play(12 + i, *e.sample, e.position32, e.step32, 50 + i * 9, 90 - i * 11).direction = e.direction;
         }
@@ -402,7 +406,7 @@ TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
             // Every other span starts with new targets: a ramp, or a new
             // one in the middle of the last.
             if (k++ % 2 == 1) {
-                for (int i = 0; i < 18; i++) {
+                for (int i = 0; i < 12 + kExtras; i++) {
                     gVoices[i].leftTarget = static_cast<float>((k * 37 + i * 13) % 128) + 0.25f * (i % 4);
                     gVoices[i].rightTarget = static_cast<float>((k * 11 + i * 29) % 128);
                 }

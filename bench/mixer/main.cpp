@@ -230,7 +230,7 @@ int writeSongs(const char* dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
+    int runs = 9;
     bool craftedOnly = false;
     std::vector<BenchSong> songs;
     for (int i = 1; i < argc; i++) {
@@ -273,7 +273,9 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    std::printf("real-time factor = song seconds per CPU second, median of %d runs\n", runs);
+    std::printf("real-time factor = song seconds per CPU second, median of %d runs; /xmp and /openmpt are the\n"
+                "medians of the ratios within each run\n",
+                runs);
     std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
                 "/xmp", "/openmpt", "ns/voice-fr");
     for (const BenchSong& s : songs) {
@@ -288,19 +290,22 @@ int main(int argc, char** argv) {
         const uint64_t frames = static_cast<uint64_t>(seconds * kRate);
         uint64_t activeVoiceFrames = 0;
         renderOurs(song, frames, &activeVoiceFrames);  // warm-up, counts voices
-        std::vector<double> ours, xmp, mpt;
+        // The ratios are taken within each run, the three renders back to
+        // back, so that load from elsewhere on the machine mostly cancels;
+        // the figures printed are the medians over the runs.
+        std::vector<double> ours, xmp, mpt, toXmp, toMpt;
         double xmpSeconds = 0, mptSeconds = 0;
         for (int r = 0; r < runs; r++) {
             ours.push_back(renderOurs(song, frames, nullptr));
             xmp.push_back(renderXmp(s, frames, &xmpSeconds));
             mpt.push_back(renderOpenmpt(s, frames, &mptSeconds));
+            const double oursRtf = seconds / ours.back();
+            toXmp.push_back(oursRtf / (xmpSeconds / xmp.back()));
+            toMpt.push_back(oursRtf / (mptSeconds / mpt.back()));
         }
         const double oursCpu = median(ours), xmpCpu = median(xmp), mptCpu = median(mpt);
-        const double oursRtf = seconds / oursCpu;
-        const double xmpRtf = xmpSeconds / xmpCpu;
-        const double mptRtf = mptSeconds / mptCpu;
-        std::printf("%-28s %8.2f %9.0fx %9.0fx %9.0fx %8.2f %8.2f %12.2f\n", s.name.c_str(), seconds, oursRtf, xmpRtf,
-                    mptRtf, oursRtf / xmpRtf, oursRtf / mptRtf,
+        std::printf("%-28s %8.2f %9.0fx %9.0fx %9.0fx %8.2f %8.2f %12.2f\n", s.name.c_str(), seconds, seconds / oursCpu,
+                    xmpSeconds / xmpCpu, mptSeconds / mptCpu, median(toXmp), median(toMpt),
                     activeVoiceFrames ? oursCpu * 1e9 / static_cast<double>(activeVoiceFrames) : 0.0);
         if (xmpSeconds + 0.05 < seconds || mptSeconds + 0.05 < seconds) {
             std::printf("  (libxmp rendered %.2f s, libopenmpt %.2f s)\n", xmpSeconds, mptSeconds);

@@ -62,24 +62,54 @@ int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out,
 // same order as sampleAt, mixConstant and mixRamp (and no FMA), so the
 // result is bit for bit the scalar one.
 //
-// kNear: the step is at most one frame, so the eight frames of a group
+// kWindow 1: the step is at most one frame, so the eight frames of a group
 // read from nine consecutive sample frames. Two plain loads and a lane
 // permute then fetch what a gather would, much more cheaply. The lowest
 // frame a group reads is one that a live frame of the group plays at, so
 // the nine frames lie within the data and its 8 frames of padding.
+// kWindow 2: steps up to two frames read seventeen frames, which may run
+// past the padding at the end of the data: such groups gather instead.
+// kWindow 0: larger steps gather.
 //
 // kRamp: the gains step per frame as in mixRamp. The levels are a chain of
 // additions, one per frame, which must stay in that order; the chain runs
 // on a [left, right] pair, whose successive values are the interleaved
 // gains of successive frames.
-template <bool kNear, bool kRamp>
-__attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n,
-                                                 float* levelLeft, float* levelRight, float stepLeft, float stepRight) {
-    __m256i p0 = _mm256_set_epi64x(pos + 3 * delta, pos + 2 * delta, pos + delta, pos);
-    __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(4 * delta));
-    const __m256i step8 = _mm256_set1_epi64x(8 * delta);
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+// Eight frames from `at` as 32-bit integers.
+__attribute__((target("avx2"))) inline __m256i widen(const int16_t* at) {
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Frame at + rel of sixteen frames from `at`, per lane, as floats; `upper`
+// has the sign bit set where rel is below 8.
+__attribute__((target("avx2"))) inline __m256 pickFromSixteen(const int16_t* at, __m256i rel, __m256 upper) {
+    const __m256 lo = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(widen(at), rel));
+    const __m256 hi = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(widen(at + 8), rel));
+    return _mm256_cvtepi32_ps(_mm256_castps_si256(_mm256_blendv_ps(hi, lo, upper)));
+}
+
+template <int kWindow, bool kRamp>
+__attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta,
+                                                 float* out, int32_t n, float* levelLeft, float* levelRight,
+                                                 float stepLeft, float stepRight) {
+    // Lane k plays frame kOrder[k] of the group: then unpacking pairs of
+    // lanes yields frames 0..3 and 4..7 each in one piece. The position of
+    // each lane is kept as a 32-bit frame index and a 32-bit fraction.
+    constexpr int32_t kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    alignas(32) int32_t indices[8];
+    alignas(32) uint32_t fractions[8];
+    for (int k = 0; k < 8; k++) {
+        const int64_t p = pos + kOrder[k] * delta;
+        indices[k] = static_cast<int32_t>(p >> 32);
+        fractions[k] = static_cast<uint32_t>(p);
+    }
+    __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(indices));
+    __m256i frac = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions));
+    // Eight frames on: the fraction wraps with a carry into the index.
+    const int64_t groupStep = 8 * delta;
+    const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(groupStep)));
+    const __m256i indexStepPlusOne = _mm256_set1_epi32(static_cast<int32_t>(groupStep >> 32) + 1);
+    const __m256i laneFrames = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i lowFrames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i highFrames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     const __m256 scale = _mm256_set1_ps(kFractionScale);
@@ -90,28 +120,25 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos
     const int* base = reinterpret_cast<const int*>(data);
     int64_t groupPos = pos;  // position of the group's first frame
     for (int32_t i = 0; i < n; i += 8) {
-        // Low halves are the fractions, high halves the frame indices.
-        const __m256i a = _mm256_permutevar8x32_epi32(p0, split);
-        const __m256i b = _mm256_permutevar8x32_epi32(p1, split);
-        const __m256i frac = _mm256_permute2x128_si256(a, b, 0x20);
-        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
-        p0 = _mm256_add_epi64(p0, step8);
-        p1 = _mm256_add_epi64(p1, step8);
         const int32_t left = n - i;
         const int32_t live = left >= 8 ? 8 : left;
         __m256 s0, s1;
-        if (kNear) {
-            // The lowest frame read: the first frame's going forward, the
-            // last live frame's going backward.
-            const int64_t lowest = delta >= 0 ? groupPos : groupPos + (live - 1) * delta;
-            const int32_t low = static_cast<int32_t>(lowest >> 32);
+        // The lowest frame read: the first frame's going forward, the last
+        // live frame's going backward.
+        const int64_t lowest = delta >= 0 ? groupPos : groupPos + (live - 1) * delta;
+        const int32_t low = static_cast<int32_t>(lowest >> 32);
+        groupPos += 8 * delta;
+        if (kWindow == 1) {
             const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
-            const __m256i d0 = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low)));
-            const __m256i d1 =
-                _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + low + 1)));
-            s0 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(d0, rel));
-            s1 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(d1, rel));
-            groupPos += 8 * delta;
+            s0 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(widen(data + low), rel));
+            s1 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(widen(data + low + 1), rel));
+        } else if (kWindow == 2 && low + 16 <= lastReadable) {
+            // Frames low..low + 15 in two halves; a lane takes the upper
+            // half where its offset is 8 or more.
+            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            const __m256 upper = _mm256_castsi256_ps(_mm256_sub_epi32(rel, _mm256_set1_epi32(8)));
+            s0 = pickFromSixteen(data + low, rel, upper);
+            s1 = pickFromSixteen(data + low + 1, rel, upper);
         } else {
             // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
             __m256i pair;
@@ -119,7 +146,7 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos
                 pair = _mm256_i32gather_epi32(base, index, 2);
             } else {
                 // Frames past the segment may lie past the data: not read.
-                const __m256i liveLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
+                const __m256i liveLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneFrames);
                 pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, liveLanes, 2);
             }
             s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
@@ -144,17 +171,13 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos
             };
             const __m256 g0 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[0], g[1])), pairs(g[2], g[3]), 1);
             const __m256 g1 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[4], g[5])), pairs(g[6], g[7]), 1);
-            const __m256 lo = _mm256_unpacklo_ps(s, s);  // frames 0, 0, 1, 1 | 4, 4, 5, 5
-            const __m256 hi = _mm256_unpackhi_ps(s, s);  // frames 2, 2, 3, 3 | 6, 6, 7, 7
-            first = _mm256_mul_ps(_mm256_permute2f128_ps(lo, hi, 0x20), g0);
-            second = _mm256_mul_ps(_mm256_permute2f128_ps(lo, hi, 0x31), g1);
+            first = _mm256_mul_ps(_mm256_unpacklo_ps(s, s), g0);
+            second = _mm256_mul_ps(_mm256_unpackhi_ps(s, s), g1);
         } else {
             const __m256 l = _mm256_mul_ps(s, gl);
             const __m256 r = _mm256_mul_ps(s, gr);
-            const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
-            const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
-            first = _mm256_permute2f128_ps(lo, hi, 0x20);
-            second = _mm256_permute2f128_ps(lo, hi, 0x31);
+            first = _mm256_unpacklo_ps(l, r);
+            second = _mm256_unpackhi_ps(l, r);
         }
         if (left >= 8) {
             _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
@@ -167,6 +190,10 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos
             _mm256_maskstore_ps(out + 8, m1, _mm256_add_ps(_mm256_maskload_ps(out + 8, m1), second));
         }
         out += 16;
+        const __m256i nextFrac = _mm256_add_epi32(frac, fracStep);
+        const __m256i noCarry = _mm256_cmpeq_epi32(_mm256_max_epu32(nextFrac, frac), nextFrac);
+        index = _mm256_add_epi32(_mm256_add_epi32(index, indexStepPlusOne), noCarry);
+        frac = nextFrac;
     }
     if (kRamp) {
         *levelLeft = _mm_cvtss_f32(level);
@@ -176,14 +203,18 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t pos
 }
 
 template <bool kRamp>
-__attribute__((target("avx2"))) int64_t mixAvx2Any(const int16_t* data, int64_t pos, int64_t delta, float* out,
-                                                    int32_t n, float* levelLeft, float* levelRight, float stepLeft,
-                                                    float stepRight) {
+__attribute__((target("avx2"))) int64_t mixAvx2Any(const int16_t* data, int64_t lastReadable, int64_t pos,
+                                                    int64_t delta, float* out, int32_t n, float* levelLeft,
+                                                    float* levelRight, float stepLeft, float stepRight) {
     constexpr int64_t kOneFrame = int64_t{1} << 32;
-    if (delta <= kOneFrame && delta >= -kOneFrame) {
-        return mixAvx2<true, kRamp>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    const int64_t size = delta < 0 ? -delta : delta;
+    if (size <= kOneFrame) {
+        return mixAvx2<1, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
     }
-    return mixAvx2<false, kRamp>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    if (size <= 2 * kOneFrame) {
+        return mixAvx2<2, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+    return mixAvx2<0, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
 
 bool detectAvx2() {
@@ -194,10 +225,13 @@ bool detectAvx2() {
 bool gUseAvx2 = detectAvx2();
 #endif
 
-int64_t mixConstantBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
+int64_t mixConstantBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
+                        float gainLeft,
                         float gainRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) return mixAvx2Any<false>(data, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
+    if (gUseAvx2) return mixAvx2Any<false>(data, lastReadable, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
+#else
+    (void)lastReadable;
 #endif
     return mixConstant(data, pos, delta, out, n, gainLeft, gainRight);
 }
@@ -221,10 +255,14 @@ int64_t mixRamp(const int16_t* data, int64_t pos, int64_t delta, float* out, int
     return pos;
 }
 
-int64_t mixRampBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float* levelLeft,
-                    float* levelRight, float stepLeft, float stepRight) {
+int64_t mixRampBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
+                    float* levelLeft, float* levelRight, float stepLeft, float stepRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) return mixAvx2Any<true>(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    if (gUseAvx2) {
+        return mixAvx2Any<true>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+#else
+    (void)lastReadable;
 #endif
     return mixRamp(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
@@ -273,6 +311,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
     if (!pingPong && !forwardLoop) end = s->length;
     if (!s->data) end = 0;  // nothing to read: stop at once
 
+    // The data holds 8 frames of padding behind the last frame.
+    const int64_t lastReadable = static_cast<int64_t>(s->length) + 7;
     const int64_t startFP = static_cast<int64_t>(start << 32);
     const int64_t endFP = static_cast<int64_t>(end << 32);
     const uint64_t step = (static_cast<uint64_t>(v.stepInteger) << 32) | v.stepFraction;
@@ -310,7 +350,7 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             if (ramping) {
                 float l = v.leftLevel * kInv255;
                 float r = v.rightLevel * kInv255;
-                pos = mixRampBest(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
+                pos = mixRampBest(s->data, lastReadable, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
                 // 5. Levels back in target units; snap at the end of the ramp.
                 v.leftLevel = l * 255.0f;
                 v.rightLevel = r * 255.0f;
@@ -329,7 +369,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
                 }
                 pos += delta * n;
             } else {
-                pos = mixConstantBest(s->data, pos, delta, out, n, v.leftTarget * kInv255, v.rightTarget * kInv255);
+                pos = mixConstantBest(s->data, lastReadable, pos, delta, out, n, v.leftTarget * kInv255,
+                                      v.rightTarget * kInv255);
             }
             out += 2 * n;
             remaining -= n;
