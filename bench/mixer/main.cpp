@@ -5,6 +5,9 @@
 //   mixer_bench --crafted        the crafted worst cases: mixing factor
 //   mixer_bench --write DIR      writes the benchmark and crafted songs as
 //                                DIR/NAME.xm
+//   mixer_bench --ours-only [--runs N] [SONG.xm ...]
+//                                renders with our player only, for a
+//                                profiler (perf, valgrind --tool=callgrind)
 //
 // Without songs it measures the benchmark songs of 4, 12 and 32 channels.
 // Every engine renders the same number of frames (the song's length as
@@ -232,11 +235,16 @@ int writeSongs(const char* dir) {
 int main(int argc, char** argv) {
     int runs = 9;
     bool craftedOnly = false;
+    bool oursOnly = false;
     std::vector<BenchSong> songs;
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) return writeSongs(argv[i + 1]);
         if (std::strcmp(argv[i], "--crafted") == 0) {
             craftedOnly = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--ours-only") == 0) {
+            oursOnly = true;
             continue;
         }
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
@@ -273,11 +281,17 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    std::printf("real-time factor = song seconds per CPU second, median of %d runs; /xmp and /openmpt are the\n"
-                "medians of the ratios within each run\n",
-                runs);
-    std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
-                "/xmp", "/openmpt", "ns/voice-fr");
+    if (oursOnly) {
+        std::printf("real-time factor of our player = song seconds per CPU second, median of %d runs\n", runs);
+    } else {
+        std::printf("real-time factor = song seconds per CPU second, median of %d runs; /xmp and /openmpt are\n"
+                    "the medians of the ratios within each run\n",
+                    runs);
+    }
+    if (!oursOnly) {
+        std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
+                    "/xmp", "/openmpt", "ns/voice-fr");
+    }
     for (const BenchSong& s : songs) {
         const double seconds = songSeconds(s);
         std::vector<uint8_t> blob = MakeBlob(s.xm);
@@ -288,6 +302,13 @@ int main(int argc, char** argv) {
             continue;
         }
         const uint64_t frames = static_cast<uint64_t>(seconds * kRate);
+        if (oursOnly) {
+            std::vector<double> ours;
+            for (int r = 0; r < runs; r++) ours.push_back(renderOurs(song, frames, nullptr));
+            std::printf("%-28s %8.2f %9.0fx\n", s.name.c_str(), seconds, seconds / median(ours));
+            FreeSong(song);
+            continue;
+        }
         uint64_t activeVoiceFrames = 0;
         renderOurs(song, frames, &activeVoiceFrames);  // warm-up, counts voices
         // The ratios are taken within each run, the three renders back to
@@ -313,6 +334,7 @@ int main(int argc, char** argv) {
         FreeSong(song);
     }
     for (int voices : {8, 32}) {
+        if (oursOnly) break;
         std::printf("mixer alone, %d looped voices: %.2f ns per voice-frame steady, %.2f ramping\n", voices,
                     mixerNsPerVoiceFrame(voices, false), mixerNsPerVoiceFrame(voices, true));
     }

@@ -329,10 +329,16 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             n = 0;
             atBoundary = true;
         } else if (step != 0) {
-            const uint64_t k = framesToBoundary(static_cast<uint64_t>(distance), step);
-            if (k <= static_cast<uint64_t>(n)) {
-                n = static_cast<int32_t>(k);
-                atBoundary = true;
+            // The boundary lies within n frames exactly when distance <=
+            // n x step; most segments end with the span, and then no
+            // division is needed (n is bounded so that the product fits).
+            const bool beyond = n < (1 << 23) && static_cast<uint64_t>(distance) > static_cast<uint64_t>(n) * step;
+            if (!beyond) {
+                const uint64_t k = framesToBoundary(static_cast<uint64_t>(distance), step);
+                if (k <= static_cast<uint64_t>(n)) {
+                    n = static_cast<int32_t>(k);
+                    atBoundary = true;
+                }
             }
         }
 
@@ -380,7 +386,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
         if (atBoundary) {
             if (forwardLoop) {
                 const int64_t length = endFP - startFP;
-                pos = startFP + (pos - endFP) % length;
+                const int64_t over = pos - endFP;
+                pos = startFP + (over < length ? over : over % length);
             } else if (pingPong) {
                 pos = foldPingPong(pos, startFP, endFP, backward);
                 // Mirror until inside; the 2^-32 keeps the turn point itself
