@@ -88,6 +88,13 @@ __attribute__((target("avx2"))) inline __m256 pickFromSixteen(const int16_t* at,
     return _mm256_cvtepi32_ps(_mm256_castps_si256(_mm256_blendv_ps(hi, lo, upper)));
 }
 
+// The low pairs (left, right gains of one frame) of four frames in order.
+__attribute__((target("avx2"))) inline __m256 fourGainPairs(__m128 a, __m128 b, __m128 c, __m128 d) {
+    const __m128 ab = _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(a), _mm_castps_pd(b)));
+    const __m128 cd = _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(c), _mm_castps_pd(d)));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(ab), cd, 1);
+}
+
 template <int kWindow, bool kRamp>
 __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta,
                                                  float* out, int32_t n, float* levelLeft, float* levelRight,
@@ -96,15 +103,15 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t las
     // lanes yields frames 0..3 and 4..7 each in one piece. The position of
     // each lane is kept as a 32-bit frame index and a 32-bit fraction.
     constexpr int32_t kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
-    alignas(32) int32_t indices[8];
-    alignas(32) uint32_t fractions[8];
+    int32_t indices[8];
+    uint32_t fractions[8];
     for (int k = 0; k < 8; k++) {
         const int64_t p = pos + kOrder[k] * delta;
         indices[k] = static_cast<int32_t>(p >> 32);
         fractions[k] = static_cast<uint32_t>(p);
     }
-    __m256i index = _mm256_load_si256(reinterpret_cast<const __m256i*>(indices));
-    __m256i frac = _mm256_load_si256(reinterpret_cast<const __m256i*>(fractions));
+    __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
+    __m256i frac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
     // Eight frames on: the fraction wraps with a carry into the index.
     const int64_t groupStep = 8 * delta;
     const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(groupStep)));
@@ -166,11 +173,8 @@ __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t las
                     g[j] = _mm_setzero_ps();
                 }
             }
-            const auto pairs = [](__m128 x, __m128 y) {
-                return _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(x), _mm_castps_pd(y)));
-            };
-            const __m256 g0 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[0], g[1])), pairs(g[2], g[3]), 1);
-            const __m256 g1 = _mm256_insertf128_ps(_mm256_castps128_ps256(pairs(g[4], g[5])), pairs(g[6], g[7]), 1);
+            const __m256 g0 = fourGainPairs(g[0], g[1], g[2], g[3]);
+            const __m256 g1 = fourGainPairs(g[4], g[5], g[6], g[7]);
             first = _mm256_mul_ps(_mm256_unpacklo_ps(s, s), g0);
             second = _mm256_mul_ps(_mm256_unpackhi_ps(s, s), g1);
         } else {
