@@ -57,24 +57,6 @@ int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out,
 }
 
 #if INVTRO_MIXER_AVX2
-// The mixing loops eight frames at a time, the last group masked so that
-// short segments (tight loops) need no scalar tail. Same operations in the
-// same order as sampleAt, mixConstant and mixRamp (and no FMA), so the
-// result is bit for bit the scalar one.
-//
-// kWindow 1: the step is at most one frame, so the eight frames of a group
-// read from nine consecutive sample frames. Two plain loads and a lane
-// permute then fetch what a gather would, much more cheaply. The lowest
-// frame a group reads is one that a live frame of the group plays at, so
-// the nine frames lie within the data and its 8 frames of padding.
-// kWindow 2: steps up to two frames read seventeen frames, which may run
-// past the padding at the end of the data: such groups gather instead.
-// kWindow 0: larger steps gather.
-//
-// kRamp: the gains step per frame as in mixRamp. The levels are a chain of
-// additions, one per frame, which must stay in that order; the chain runs
-// on a [left, right] pair, whose successive values are the interleaved
-// gains of successive frames.
 // Eight frames from `at` as 32-bit integers.
 __attribute__((target("avx2"))) inline __m256i widen(const int16_t* at) {
     return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
@@ -95,6 +77,24 @@ __attribute__((target("avx2"))) inline __m256 fourGainPairs(__m128 a, __m128 b, 
     return _mm256_insertf128_ps(_mm256_castps128_ps256(ab), cd, 1);
 }
 
+// The mixing loops eight frames at a time, the last group masked so that
+// short segments (tight loops) need no scalar tail. Same operations in the
+// same order as sampleAt, mixConstant and mixRamp (and no FMA), so the
+// result is bit for bit the scalar one.
+//
+// kWindow 1: the step is at most one frame, so the eight frames of a group
+// read from nine consecutive sample frames. Two plain loads and a lane
+// permute then fetch what a gather would, much more cheaply. The lowest
+// frame a group reads is one that a live frame of the group plays at, so
+// the nine frames lie within the data and its 8 frames of padding.
+// kWindow 2: steps up to two frames read seventeen frames, which may run
+// past the padding at the end of the data: such groups gather instead.
+// kWindow 0: larger steps gather.
+//
+// kRamp: the gains step per frame as in mixRamp. The levels are a chain of
+// additions, one per frame, which must stay in that order; the chain runs
+// on a [left, right] pair, whose successive values are the interleaved
+// gains of successive frames.
 template <int kWindow, bool kRamp>
 __attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta,
                                                  float* out, int32_t n, float* levelLeft, float* levelRight,
@@ -230,8 +230,7 @@ bool gUseAvx2 = detectAvx2();
 #endif
 
 int64_t mixConstantBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
-                        float gainLeft,
-                        float gainRight) {
+                        float gainLeft, float gainRight) {
 #if INVTRO_MIXER_AVX2
     if (gUseAvx2) return mixAvx2Any<false>(data, lastReadable, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
 #else
