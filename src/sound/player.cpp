@@ -349,8 +349,14 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
         int32_t period = ch->period + ch->periodDelta;
         double freq;
         if (song->flags & 1) {
-            float octaves = static_cast<float>((4608 - ch->period) + ch->periodDelta) * (1.0f / 768.0f);
-            freq = 8363.0 * std::pow(2.0, static_cast<double>(octaves));
+            const int32_t pitch = (4608 - ch->period) + ch->periodDelta;
+            if (!ch->pitchKnown || ch->lastPitch != pitch) {
+                float octaves = static_cast<float>(pitch) * (1.0f / 768.0f);
+                ch->lastPitchFrequency = 8363.0 * std::pow(2.0, static_cast<double>(octaves));
+                ch->lastPitch = pitch;
+                ch->pitchKnown = 1;
+            }
+            freq = ch->lastPitchFrequency;
         } else {
             freq = 14317056.0 / period;
         }
