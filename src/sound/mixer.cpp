@@ -229,10 +229,14 @@ bool detectAvx2() {
 bool gUseAvx2 = detectAvx2();
 #endif
 
+// Below this many frames the vector loop's setup costs more than it saves
+// (tiny loops at high steps mix a frame or two per segment).
+constexpr int32_t kMinVectorFrames = 4;
+
 int64_t mixConstantBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
                         float gainLeft, float gainRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) return mixAvx2Any<false>(data, lastReadable, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
+    if (gUseAvx2 && n >= kMinVectorFrames) return mixAvx2Any<false>(data, lastReadable, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
 #else
     (void)lastReadable;
 #endif
@@ -261,7 +265,7 @@ int64_t mixRamp(const int16_t* data, int64_t pos, int64_t delta, float* out, int
 int64_t mixRampBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
                     float* levelLeft, float* levelRight, float stepLeft, float stepRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) {
+    if (gUseAvx2 && n >= kMinVectorFrames) {
         return mixAvx2Any<true>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
     }
 #else
