@@ -18,6 +18,10 @@
 #undef glShadeModel
 #undef glHint
 
+// WebGL's depth calls (from OpenGL ES) are not in the desktop header.
+extern "C" void glClearDepthf(GLclampf depth);
+extern "C" void glDepthRangef(GLclampf nearValue, GLclampf farValue);
+
 namespace webgl {
 
 namespace {
@@ -44,8 +48,12 @@ void edge(const GLfloat* a, const GLfloat* b) {
     glVertex3f(b[0], b[1], b[2]);
 }
 
-// Each triangle's three edges as lines.
+// Each triangle's three edges as lines. An outlined polygon's edges have
+// the depth of its face; a line's depth is only close to it, so the lines
+// are pulled a hair towards the viewer to pass the depth test on the faces
+// they border, as outlines do.
 void drawOutlines() {
+    glDepthRangef(0.0f, 0.9995f);
     glBegin(GL_LINES);
     for (size_t t = 0; t + 9 <= gVertices.size(); t += 9) {
         const GLfloat* v = gVertices.data() + t;
@@ -54,6 +62,7 @@ void drawOutlines() {
         edge(v + 6, v);
     }
     glEnd();
+    glDepthRangef(0.0f, 1.0f);
 }
 
 // Each line as a quad gLineWidth wide, across the line in its x-y plane.
@@ -150,9 +159,7 @@ std::vector<uint8_t> resample(const uint8_t* src, int w, int h, int nw, int nh) 
 
 }  // namespace
 
-// WebGL takes no double-precision depth; its call (from OpenGL ES) is not
-// in the desktop header.
-extern "C" void glClearDepthf(GLclampf depth);
+// WebGL takes no double-precision depth.
 extern "C" void glClearDepth(GLclampd depth) { glClearDepthf(static_cast<GLclampf>(depth)); }
 
 // The emulation has no GLU mipmap builder. This one takes what the program
