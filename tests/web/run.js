@@ -242,7 +242,15 @@ async function playShow(browser, shots) {
         if (!check(`show: the show reaches ${scene.name} (${scene.order}:${scene.row})`, reached,
             `at ${pos(await hook(page, 'position()'))}, state ${await hook(page, 'state()')}, ${seconds(t1)} s after "GO!"`)) break;
         const file = path.join(args.shots, `scene-${scene.name}.png`);
-        const { before, after } = await holdAndShoot(page, file);
+        let before, after;
+        try {
+            ({ before, after } = await holdAndShoot(page, file));
+        } catch (e) {
+            // A page that stops answering fails this scene; the show goes on.
+            check(`show: ${scene.name} screenshotted`, false, `${String(e).split('\n')[0]}, ${seconds(t1)} s after "GO!"`);
+            await hook(page, 'hold(false)').catch(() => {});
+            continue;
+        }
         check(`show: ${scene.name} held for its screenshot`, before.ms === after.ms,
             `${pos(before)} before, ${pos(after)} after, ${seconds(t1)} s after "GO!"`);
         // A page that fell far behind shows another scene than the one meant.
