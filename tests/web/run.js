@@ -74,10 +74,15 @@ function check(name, ok, detail) {
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const seconds = (t0) => ((Date.now() - t0) / 1000).toFixed(1);
 const atOrAfter = (p, q) => p.order > q.order || (p.order === q.order && p.row >= q.row);
-const pos = (p) => (p ? `${p.order}:${p.row} (${p.ms} ms)` : 'none');
+const pos = (p) => (p && typeof p === 'object' ? `${p.order}:${p.row} (${p.ms} ms)` : String(p || 'none'));
 
 async function hook(page, expr) {
     return page.evaluate(`window.invtroTest.${expr}`);
+}
+
+// For the figures of a message: "no answer" where the page gives none.
+async function tell(page, expr) {
+    return hook(page, expr).catch(() => 'no answer');
 }
 
 async function waitState(page, wanted, timeoutMs) {
@@ -209,7 +214,7 @@ async function playShow(browser, shots) {
     const t0 = Date.now();
     const { page, errors } = await openPage(browser, '?test=1');
     if (!check('show: the dialog appears', await waitState(page, 'dialog', 60000),
-        `state ${await hook(page, 'state()')} after ${seconds(t0)} s`)) return;
+        `state ${await tell(page, 'state()')} after ${seconds(t0)} s`)) return;
     await page.screenshot({ path: path.join(args.shots, 'dialog.png') });
     console.log(`     page ready with its dialog after ${seconds(t0)} s`);
     const controls = {};
@@ -220,18 +225,27 @@ async function playShow(browser, shots) {
     await clickControl(page, 'go');
     const t1 = Date.now();
     if (!check('show: "Windowed" + "GO!" starts the show', await waitState(page, 'show', 60000),
-        `state ${await hook(page, 'state()')} ${seconds(t1)} s after "GO!"`)) return;
-    console.log(`     the show started ${seconds(t1)} s after "GO!"; the AudioContext runs at ${await hook(page, 'sampleRate()')} Hz`);
+        `state ${await tell(page, 'state()')} ${seconds(t1)} s after "GO!"`)) return;
+    console.log(`     the show started ${seconds(t1)} s after "GO!"; the AudioContext runs at ${await tell(page, 'sampleRate()')} Hz`);
 
     // Waits until the show's last frame is at or after a position; false
     // when the show stopped or the time ran out first.
     const framesSeen = new Set();
     const reach = async (target) => {
         while (Date.now() - t1 < SHOW_LIMIT_MS) {
-            const p = await hook(page, 'position()');
+            let p, state;
+            try {
+                p = await hook(page, 'position()');
+                state = await hook(page, 'state()');
+            } catch (e) {
+                // Not answering for the protocol's time-out: try again
+                // while the show's time lasts.
+                console.log(`     the page did not answer (${String(e).split('\n')[0].slice(0, 60)}), ${seconds(t1)} s after "GO!"`);
+                continue;
+            }
             framesSeen.add(p.ms);
             if (atOrAfter(p, target)) return true;
-            if ((await hook(page, 'state()')) !== 'show') return false;
+            if (state !== 'show') return false;
             await sleep(20);
         }
         return false;
@@ -240,7 +254,7 @@ async function playShow(browser, shots) {
     for (const scene of SCENES) {
         const reached = await reach(scene);
         if (!check(`show: the show reaches ${scene.name} (${scene.order}:${scene.row})`, reached,
-            `at ${pos(await hook(page, 'position()'))}, state ${await hook(page, 'state()')}, ${seconds(t1)} s after "GO!"`)) break;
+            `at ${pos(await tell(page, 'position()'))}, state ${await tell(page, 'state()')}, ${seconds(t1)} s after "GO!"`)) break;
         const file = path.join(args.shots, `scene-${scene.name}.png`);
         let before, after;
         try {
@@ -268,12 +282,12 @@ async function playShow(browser, shots) {
 
     // The end by itself.
     const ended = await waitState(page, 'ended', Math.max(0, SHOW_LIMIT_MS - (Date.now() - t1)));
-    const how = await hook(page, 'ended()');
+    const how = await hook(page, 'ended()').catch(() => null);
     // The program stops when the song reaches the end without drawing that
     // frame (as on the desktop): the last frame drawn is shortly before it.
     check('show: the whole show reaches its end', ended && how && how.how === 'end' &&
         atOrAfter(how.position, LAST_FRAME_BY) && !atOrAfter(how.position, { order: END.order, row: END.row + 1 }),
-        `state ${await hook(page, 'state()')}, ended ${JSON.stringify(how)}, at ${pos(await hook(page, 'position()'))}, ` +
+        `state ${await tell(page, 'state()')}, ended ${JSON.stringify(how)}, at ${pos(await tell(page, 'position()'))}, ` +
         `${seconds(t1)} s after "GO!"`);
     try {
         await page.screenshot({ path: path.join(args.shots, 'show-ended.png') });
