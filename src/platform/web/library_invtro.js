@@ -232,11 +232,15 @@ mergeInto(LibraryManager.library, {
         return true;
       };
       var frame = function() { if (!go() && !done) requestAnimationFrame(frame); };
-      // Animation frames stop when the page is hidden (and now and then in
-      // a headless browser): a timer keeps the program going, slowly.
-      var late = function() { if (!go() && !done) setTimeout(late, 100); };
+      // A hidden page gets no animation frames: a timer keeps the program
+      // (and its sound's refill) going, slowly. A visible page waits for
+      // them, so that frames are never handed over faster than drawn.
+      var late = function() {
+        if (done) return;
+        if (!document.hidden || !go()) setTimeout(late, 250);
+      };
       requestAnimationFrame(frame);
-      setTimeout(late, 100);
+      setTimeout(late, 250);
     });
   },
 
