@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstdlib>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -156,8 +156,9 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
                  "-i", "pipe:0", "-f", "s16le", "-ar", std::to_string(rate), "-ac", "2", "-probesize", "32",
                  "-analyzeduration", "1", "-thread_queue_size", "64", "-i", "pipe:3",
                  "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "superfast", "-tune", "animation",
-                 "-crf", "16", "-x264-params", "rc-lookahead=10:mbtree=1", "-threads", "1", "-colorspace", "smpte170m", "-color_range", "tv", "-c:a", "aac",
-                 "-b:a", "192k", "-ar", "48000", "-movflags", "+faststart", "-f", "mp4", path},
+                 "-crf", "16", "-x264-params", "rc-lookahead=10:mbtree=1", "-threads", "1", "-colorspace",
+                 "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
+                 "+faststart", "-f", "mp4", path},
                 true, true, &videoFd, &soundFd);
     if (pid < 0) return false;
     fcntl(videoFd, F_SETPIPE_SZ, kPipeBytes);
@@ -196,7 +197,10 @@ void VideoEncoder::writerLoop() {
         changed.notify_all();
         lock.unlock();
         // The sound first: it is at most a block behind the picture.
-        if (ok) ok = writeAll(soundFd, sound.data(), sound.size() * 2) && (!picture || writeAll(videoFd, i420.data(), i420.size()));
+        if (ok) {
+            ok = writeAll(soundFd, sound.data(), sound.size() * 2) &&
+                 (!picture || writeAll(videoFd, i420.data(), i420.size()));
+        }
         pipeCpu += threadCpu() - t1;
         if (!ok) {
             lock.lock();
