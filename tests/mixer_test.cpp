@@ -353,6 +353,10 @@ TEST_F(MixerTest, VoiceLeftBehindStopsOnceSilent) {
     }
 }
 
+// Steps below and above one frame, both directions, segments cut by loop
+// ends, runs up to the very end of the data, and volume ramps started,
+// restarted and cut short between spans of every length around a group
+// of eight frames.
 TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
     std::vector<int16_t> values(3000);
     uint32_t noise = 99;
@@ -363,7 +367,27 @@ TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
     TestSample forward(values, 2, 500, 2400);
     TestSample pingPong(values, 4, 100, 1700);
     TestSample once(values, 1, 0, 0);
-    const int spans[] = {880, 3, 7, 8, 9, 15, 16, 17, 500, 1};
+    TestSample tinyPingPong(std::vector<int16_t>(values.begin(), values.begin() + 5), 4, 0, 5);
+    TestSample tailLoop(values, 2, 2997, 3);
+    struct Extra {
+        TestSample* sample;
+        uint64_t position32;
+        uint64_t step32;
+        int32_t direction;
+    };
+    const Extra extras[] = {
+        {&once, (2990ull << 32) | 0x80000000u, kOne * 3 / 4, 1},  // to the end of the data
+        {&once, 17ull << 32, kOne, 1},                             // exactly one frame
+        {&tinyPingPong, (2ull << 32) | 0x4000000u, kOne, 2},       // backward onto frame 0
+        {&tinyPingPong, 1ull << 32, kOne / 3, 2},
+        {&tailLoop, 2998ull << 32, kOne * 9 / 10, 1},
+        {&pingPong, 1500ull << 32, kOne + 1, 2},                   // just past one frame
+        {&once, (2970ull << 32) | 0x1234u, kOne * 3 / 2, 1},       // to the end, wider steps
+        {&forward, 600ull << 32, 2 * kOne, 1},                     // exactly two frames
+        {&pingPong, 1790ull << 32, 2 * kOne + 1, 1},               // just past two frames
+    };
+    constexpr int kExtras = sizeof extras / sizeof extras[0];
+    const int spans[] = {880, 3, 7, 8, 9, 15, 16, 17, 500, 1, 130, 64, 127, 5, 300};
     std::vector<float> results[2];
     for (int pass = 0; pass < 2; pass++) {
         if (!SetVectorMixing(pass == 0) && pass == 0) GTEST_SKIP() << "no vector mixing on this processor";
@@ -373,7 +397,20 @@ TEST_F(MixerTest, VectorAndScalarMixingAgreeBitForBit) {
             MixVoice& v = Play(i, *samples[i % 3], (37ull + i * 101) << 32 | (i * 0x1234567u), 0, 30 + i * 8, 120 - i * 9);
             SetVoiceStep(&v, 3000 + i * 17011);
         }
+        for (int i = 0; i < kExtras; i++) {
+            const Extra& e = extras[i];
+            Play(12 + i, *e.sample, e.position32, e.step32, 50 + i * 9, 90 - i * 11).direction = e.direction;
+        }
+        int k = 0;
         for (int n : spans) {
+            // Every other span starts with new targets: a ramp, or a new
+            // one in the middle of the last.
+            if (k++ % 2 == 1) {
+                for (int i = 0; i < 12 + kExtras; i++) {
+                    gVoices[i].leftTarget = static_cast<float>((k * 37 + i * 13) % 128) + 0.25f * (i % 4);
+                    gVoices[i].rightTarget = static_cast<float>((k * 11 + i * 29) % 128);
+                }
+            }
             std::vector<float> part = Mix(n, 0.25f);
             results[pass].insert(results[pass].end(), part.begin(), part.end());
         }

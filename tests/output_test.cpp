@@ -2,6 +2,7 @@
 // step: sizes, block timing, position records and refills behind the cursor.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <vector>
 
@@ -199,6 +200,41 @@ TEST_F(OutputTest, StartNeedsAnOpenOutput) {
     EXPECT_FALSE(StartSong(&song));
     EXPECT_EQ(OutputBuffer(), nullptr);
     EXPECT_EQ(song.tick, 0);
+}
+
+// Stopping while the output thread is far behind: the catch-up pass must
+// look at the stop request between blocks, so at most the block being mixed
+// when the request came is finished. The tick handler (one tick per block)
+// holds the first catch-up block until the request is visible, so the test
+// does not depend on how fast blocks are mixed.
+std::atomic<int> gTicks{0};
+std::atomic<bool> gCatchUpStarted{false};
+constexpr int kFirstCatchUpTick = 100;  // StartSong mixes ticks 0..99
+
+void HoldingTick(XmSong* song) {
+    const int tick = gTicks.fetch_add(1);
+    TestTick(song);
+    if (tick != kFirstCatchUpTick) return;
+    gCatchUpStarted.store(true);
+    // Bounded only so that a broken StopSong cannot hang the suite.
+    for (int i = 0; i < 10000 && !OutputStopRequested(); i++) platform::SleepMs(1);
+}
+
+TEST_F(OutputTest, StopWaitsForOneBlockAtMostWhenFarBehind) {
+    ASSERT_TRUE(OpenOutput(44000));
+    // The device is 99 blocks on: the thread's first pass has 99 to refill.
+    platform::SetVirtualAudioPosition(OutputDevice(), 99 * 880 * 4);
+    SetOutputThreadEnabled(true);
+    gTicks.store(0);
+    gCatchUpStarted.store(false);
+    XmSong song = MakeSong();
+    song.tickHandler = HoldingTick;
+    ASSERT_TRUE(StartSong(&song));
+    for (int i = 0; i < 10000 && !gCatchUpStarted.load(); i++) platform::SleepMs(1);
+    ASSERT_TRUE(gCatchUpStarted.load());
+    EXPECT_TRUE(StopSong(&song));
+    EXPECT_EQ(gTicks.load(), kFirstCatchUpTick + 1) << "blocks mixed after the stop request: "
+                                                    << gTicks.load() - kFirstCatchUpTick - 1;
 }
 
 }  // namespace

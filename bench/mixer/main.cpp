@@ -3,9 +3,13 @@
 //
 //   mixer_bench [--runs N] [SONG.xm ...]
 //   mixer_bench --crafted        the crafted worst cases: mixing factor
-//   mixer_bench --write DIR      writes the crafted songs as DIR/NAME.xm
+//   mixer_bench --write DIR      writes the benchmark and crafted songs as
+//                                DIR/NAME.xm
+//   mixer_bench --ours-only [--runs N] [SONG.xm ...]
+//                                renders with our player only, for a
+//                                profiler (perf, valgrind --tool=callgrind)
 //
-// Without songs it composes synthetic ones of 4, 8, 12 and 16 channels.
+// Without songs it measures the benchmark songs of 4, 12 and 32 channels.
 // Every engine renders the same number of frames (the song's length as
 // libopenmpt reports it, one pass) at 44 000 Hz, 16-bit stereo, linear
 // interpolation, no dither; loading stays outside the timed part.
@@ -20,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/mixer/bench_songs.h"
 #include "bench/mixer/crafted_songs.h"
-#include "harness/synth_song.h"
 #include "platform/platform.h"
 // The mixer's own header and the output's: the mixer alone is timed on
 // voices set up by hand, and the voices at work are counted per block.
@@ -126,8 +130,10 @@ double songSeconds(const BenchSong& f) {
     return seconds;
 }
 
-// The mixer alone: `voices` looped voices at assorted pitches, no ramps.
-double mixerNsPerVoiceFrame(int voices) {
+// The mixer alone: `voices` looped voices at assorted pitches (steps 0.18
+// to 0.71 frames, plus 0.07 per voice past the eighth), either at steady
+// volumes or ramping on every frame (the targets change every ramp length).
+double mixerNsPerVoiceFrame(int voices, bool ramping) {
     std::vector<int16_t> data(4096 + 8);
     for (size_t i = 0; i < data.size(); i++) data[i] = static_cast<int16_t>((i * 37) % 20000 - 10000);
     XmSample sample{};
@@ -141,19 +147,26 @@ double mixerNsPerVoiceFrame(int voices) {
         MixVoice& v = gVoices[i];
         v.sample = &sample;
         v.direction = 1;
-        v.leftTarget = v.rampLeftTarget = 90;
-        v.rightTarget = v.rampRightTarget = 60;
-        v.leftLevel = 90 * 256;
-        v.rightLevel = 60 * 256;
+        v.leftTarget = v.rampLeftTarget = v.leftLevel = 90;
+        v.rightTarget = v.rampRightTarget = v.rightLevel = 60;
         SetVoiceStep(&v, 8000 + i * 3111);
     }
-    std::vector<float> mix(880 * 2);
-    const int blocks = 2000;
+    const int span = ramping ? RampFrames() : 880;
+    const int spans = 1760000 / span;
+    std::vector<float> mix(static_cast<size_t>(span) * 2);
     const double start = cpuSeconds();
-    for (int b = 0; b < blocks; b++) MixVoices(mix.data(), 880);
+    for (int b = 0; b < spans; b++) {
+        if (ramping) {
+            for (int i = 0; i < voices; i++) {
+                gVoices[i].leftTarget = static_cast<float>(40 + (b + i) % 3 * 30);
+                gVoices[i].rightTarget = static_cast<float>(100 - (b + i) % 4 * 20);
+            }
+        }
+        MixVoices(mix.data(), span);
+    }
     const double used = cpuSeconds() - start;
     ResetVoices();
-    return used * 1e9 / (static_cast<double>(blocks) * 880 * voices);
+    return used * 1e9 / (static_cast<double>(spans) * span * voices);
 }
 
 double wallSeconds() {
@@ -199,8 +212,12 @@ int runCrafted() {
     return 0;
 }
 
-int writeCrafted(const char* dir) {
-    std::vector<crafted::CraftedSong> all = crafted::WorstCases();
+int writeSongs(const char* dir) {
+    std::vector<crafted::CraftedSong> all;
+    for (benchsongs::BenchSong& b : benchsongs::Songs()) {
+        all.push_back({b.name, "benchmark song of " + std::to_string(b.xm.channels) + " channels", b.xm, 0});
+    }
+    for (crafted::CraftedSong& c : crafted::WorstCases()) all.push_back(c);
     for (crafted::CraftedSong& c : crafted::BehaviourSongs()) all.push_back(c);
     for (const crafted::CraftedSong& c : all) {
         const std::string path = std::string(dir) + "/" + c.name + ".xm";
@@ -216,13 +233,18 @@ int writeCrafted(const char* dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    int runs = 5;
+    int runs = 9;
     bool craftedOnly = false;
+    bool oursOnly = false;
     std::vector<BenchSong> songs;
     for (int i = 1; i < argc; i++) {
-        if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) return writeCrafted(argv[i + 1]);
+        if (std::strcmp(argv[i], "--write") == 0 && i + 1 < argc) return writeSongs(argv[i + 1]);
         if (std::strcmp(argv[i], "--crafted") == 0) {
             craftedOnly = true;
+            continue;
+        }
+        if (std::strcmp(argv[i], "--ours-only") == 0) {
+            oursOnly = true;
             continue;
         }
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
@@ -243,12 +265,7 @@ int main(int argc, char** argv) {
         songs.push_back(std::move(s));
     }
     if (songs.empty()) {
-        for (int channels : {4, 8, 12, 16}) {
-            BenchSong s;
-            s.name = "synthetic " + std::to_string(channels) + " ch";
-            s.xm = synthsong::Compose(channels, 8, 64, 6, 125).Bytes();
-            songs.push_back(std::move(s));
-        }
+        for (const benchsongs::BenchSong& b : benchsongs::Songs()) songs.push_back({b.name, b.xm.Bytes()});
     }
 
     platform::SelectVirtualAudio(true);
@@ -264,9 +281,17 @@ int main(int argc, char** argv) {
         return status;
     }
 
-    std::printf("real-time factor = song seconds per CPU second, median of %d runs\n", runs);
-    std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
-                "/xmp", "/openmpt", "ns/voice-fr");
+    if (oursOnly) {
+        std::printf("real-time factor of our player = song seconds per CPU second, median of %d runs\n", runs);
+    } else {
+        std::printf("real-time factor = song seconds per CPU second, median of %d runs; /xmp and /openmpt are\n"
+                    "the medians of the ratios within each run\n",
+                    runs);
+    }
+    if (!oursOnly) {
+        std::printf("%-28s %8s %10s %10s %10s %8s %8s %12s\n", "song", "seconds", "ours", "libxmp", "libopenmpt",
+                    "/xmp", "/openmpt", "ns/voice-fr");
+    }
     for (const BenchSong& s : songs) {
         const double seconds = songSeconds(s);
         std::vector<uint8_t> blob = MakeBlob(s.xm);
@@ -277,29 +302,42 @@ int main(int argc, char** argv) {
             continue;
         }
         const uint64_t frames = static_cast<uint64_t>(seconds * kRate);
+        if (oursOnly) {
+            std::vector<double> ours;
+            for (int r = 0; r < runs; r++) ours.push_back(renderOurs(song, frames, nullptr));
+            std::printf("%-28s %8.2f %9.0fx\n", s.name.c_str(), seconds, seconds / median(ours));
+            FreeSong(song);
+            continue;
+        }
         uint64_t activeVoiceFrames = 0;
         renderOurs(song, frames, &activeVoiceFrames);  // warm-up, counts voices
-        std::vector<double> ours, xmp, mpt;
+        // The ratios are taken within each run, the three renders back to
+        // back, so that load from elsewhere on the machine mostly cancels;
+        // the figures printed are the medians over the runs.
+        std::vector<double> ours, xmp, mpt, toXmp, toMpt;
         double xmpSeconds = 0, mptSeconds = 0;
         for (int r = 0; r < runs; r++) {
             ours.push_back(renderOurs(song, frames, nullptr));
             xmp.push_back(renderXmp(s, frames, &xmpSeconds));
             mpt.push_back(renderOpenmpt(s, frames, &mptSeconds));
+            const double oursRtf = seconds / ours.back();
+            toXmp.push_back(oursRtf / (xmpSeconds / xmp.back()));
+            toMpt.push_back(oursRtf / (mptSeconds / mpt.back()));
         }
         const double oursCpu = median(ours), xmpCpu = median(xmp), mptCpu = median(mpt);
-        const double oursRtf = seconds / oursCpu;
-        const double xmpRtf = xmpSeconds / xmpCpu;
-        const double mptRtf = mptSeconds / mptCpu;
-        std::printf("%-28s %8.2f %9.0fx %9.0fx %9.0fx %8.2f %8.2f %12.2f\n", s.name.c_str(), seconds, oursRtf, xmpRtf,
-                    mptRtf, oursRtf / xmpRtf, oursRtf / mptRtf,
+        std::printf("%-28s %8.2f %9.0fx %9.0fx %9.0fx %8.2f %8.2f %12.2f\n", s.name.c_str(), seconds, seconds / oursCpu,
+                    xmpSeconds / xmpCpu, mptSeconds / mptCpu, median(toXmp), median(toMpt),
                     activeVoiceFrames ? oursCpu * 1e9 / static_cast<double>(activeVoiceFrames) : 0.0);
         if (xmpSeconds + 0.05 < seconds || mptSeconds + 0.05 < seconds) {
             std::printf("  (libxmp rendered %.2f s, libopenmpt %.2f s)\n", xmpSeconds, mptSeconds);
         }
         FreeSong(song);
     }
-    std::printf("mixer alone, 8 looped voices: %.2f ns per voice-frame\n", mixerNsPerVoiceFrame(8));
-    std::printf("mixer alone, 32 looped voices: %.2f ns per voice-frame\n", mixerNsPerVoiceFrame(32));
+    for (int voices : {8, 32}) {
+        if (oursOnly) break;
+        std::printf("mixer alone, %d looped voices: %.2f ns per voice-frame steady, %.2f ramping\n", voices,
+                    mixerNsPerVoiceFrame(voices, false), mixerNsPerVoiceFrame(voices, true));
+    }
     CloseOutput();
     return 0;
 }

@@ -73,6 +73,11 @@ struct ChannelState {
     uint8_t waveControl;
     uint8_t fineVolumeSlideMemory;
     uint8_t finePortaUpMemory, finePortaDownMemory;
+    // The last linear-table pitch turned into a frequency, and that
+    // frequency: a held note asks for the same one tick after tick.
+    uint8_t pitchKnown;
+    int32_t lastPitch;
+    double lastPitchFrequency;
 };
 
 // Instrument reset: volume and panning from the sample, envelopes, fadeout

@@ -80,12 +80,25 @@ void TonePortamento(ChannelState* ch) {
 
 // Oscillator wave value 0..255 for position -32..31; waveform 0 sine,
 // 1 ramp, anything else square.
+int32_t WaveSine(int32_t position) {
+    float angle = static_cast<float>(2 * position) * 0.049087375f;
+    return static_cast<int32_t>(std::fabs(std::sin(static_cast<double>(angle))) * 256.0);
+}
+
+// The sine wave at every position an oscillator can hold (-128..127),
+// worked out once by the same expression.
+struct WaveSineTable {
+    uint16_t value[256];
+    WaveSineTable() {
+        for (int32_t p = -128; p < 128; p++) value[p + 128] = static_cast<uint16_t>(WaveSine(p));
+    }
+};
+const WaveSineTable kWaveSine;
+
 int32_t Wave(int32_t position, int32_t waveform) {
     switch (waveform) {
-        case 0: {
-            float angle = static_cast<float>(2 * position) * 0.049087375f;
-            return static_cast<int32_t>(std::fabs(std::sin(static_cast<double>(angle))) * 256.0);
-        }
+        case 0:
+            return position >= -128 && position < 128 ? kWaveSine.value[position + 128] : WaveSine(position);
         case 1:
             return position >= 0 ? (position * 8) & 0xFF : (-position * 8 - 1) & 0xFF;
         default:

@@ -57,51 +57,132 @@ int64_t mixConstant(const int16_t* data, int64_t pos, int64_t delta, float* out,
 }
 
 #if INVTRO_MIXER_AVX2
-// The constant-gain loop eight frames at a time, the last group masked so
-// that short segments (tight loops) need no scalar tail. Same operations in
-// the same order as sampleAt and mixConstant (and no FMA), so the result is
-// bit for bit the scalar one.
-__attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int64_t pos, int64_t delta, float* out,
-                                                         int32_t n, float gainLeft, float gainRight) {
-    __m256i p0 = _mm256_set_epi64x(pos + 3 * delta, pos + 2 * delta, pos + delta, pos);
-    __m256i p1 = _mm256_add_epi64(p0, _mm256_set1_epi64x(4 * delta));
-    const __m256i step8 = _mm256_set1_epi64x(8 * delta);
-    const __m256i split = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+// Eight frames from `at` as 32-bit integers.
+__attribute__((target("avx2"))) inline __m256i widen(const int16_t* at) {
+    return _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+}
+
+// Frame at + rel of sixteen frames from `at`, per lane, as floats; `upper`
+// has the sign bit set where rel is below 8.
+__attribute__((target("avx2"))) inline __m256 pickFromSixteen(const int16_t* at, __m256i rel, __m256 upper) {
+    const __m256 lo = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(widen(at), rel));
+    const __m256 hi = _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(widen(at + 8), rel));
+    return _mm256_cvtepi32_ps(_mm256_castps_si256(_mm256_blendv_ps(hi, lo, upper)));
+}
+
+// The low pairs (left, right gains of one frame) of four frames in order.
+__attribute__((target("avx2"))) inline __m256 fourGainPairs(__m128 a, __m128 b, __m128 c, __m128 d) {
+    const __m128 ab = _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(a), _mm_castps_pd(b)));
+    const __m128 cd = _mm_castpd_ps(_mm_unpacklo_pd(_mm_castps_pd(c), _mm_castps_pd(d)));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(ab), cd, 1);
+}
+
+// The mixing loops eight frames at a time, the last group masked so that
+// short segments (tight loops) need no scalar tail. Same operations in the
+// same order as sampleAt, mixConstant and mixRamp (and no FMA), so the
+// result is bit for bit the scalar one.
+//
+// kWindow 1: the step is at most one frame, so the eight frames of a group
+// read from nine consecutive sample frames. Two plain loads and a lane
+// permute then fetch what a gather would, much more cheaply. The lowest
+// frame a group reads is one that a live frame of the group plays at, so
+// the nine frames lie within the data and its 8 frames of padding.
+// kWindow 2: steps up to two frames read seventeen frames, which may run
+// past the padding at the end of the data: such groups gather instead.
+// kWindow 0: larger steps gather.
+//
+// kRamp: the gains step per frame as in mixRamp. The levels are a chain of
+// additions, one per frame, which must stay in that order; the chain runs
+// on a [left, right] pair, whose successive values are the interleaved
+// gains of successive frames.
+template <int kWindow, bool kRamp>
+__attribute__((target("avx2"))) int64_t mixAvx2(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta,
+                                                 float* out, int32_t n, float* levelLeft, float* levelRight,
+                                                 float stepLeft, float stepRight) {
+    // Lane k plays frame kOrder[k] of the group: then unpacking pairs of
+    // lanes yields frames 0..3 and 4..7 each in one piece. The position of
+    // each lane is kept as a 32-bit frame index and a 32-bit fraction.
+    constexpr int32_t kOrder[8] = {0, 1, 4, 5, 2, 3, 6, 7};
+    int32_t indices[8];
+    uint32_t fractions[8];
+    for (int k = 0; k < 8; k++) {
+        const int64_t p = pos + kOrder[k] * delta;
+        indices[k] = static_cast<int32_t>(p >> 32);
+        fractions[k] = static_cast<uint32_t>(p);
+    }
+    __m256i index = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(indices));
+    __m256i frac = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fractions));
+    // Eight frames on: the fraction wraps with a carry into the index.
+    const int64_t groupStep = 8 * delta;
+    const __m256i fracStep = _mm256_set1_epi32(static_cast<int32_t>(static_cast<uint32_t>(groupStep)));
+    const __m256i indexStepPlusOne = _mm256_set1_epi32(static_cast<int32_t>(groupStep >> 32) + 1);
+    const __m256i laneFrames = _mm256_setr_epi32(0, 1, 4, 5, 2, 3, 6, 7);
     const __m256i lowFrames = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3);
     const __m256i highFrames = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
     const __m256 scale = _mm256_set1_ps(kFractionScale);
-    const __m256 gl = _mm256_set1_ps(gainLeft);
-    const __m256 gr = _mm256_set1_ps(gainRight);
+    const __m256 gl = _mm256_set1_ps(*levelLeft);
+    const __m256 gr = _mm256_set1_ps(*levelRight);
+    __m128 level = _mm_setr_ps(*levelLeft, *levelRight, 0.0f, 0.0f);
+    const __m128 levelStep = _mm_setr_ps(stepLeft, stepRight, 0.0f, 0.0f);
     const int* base = reinterpret_cast<const int*>(data);
+    int64_t groupPos = pos;  // position of the group's first frame
     for (int32_t i = 0; i < n; i += 8) {
-        // Low halves are the fractions, high halves the frame indices.
-        const __m256i a = _mm256_permutevar8x32_epi32(p0, split);
-        const __m256i b = _mm256_permutevar8x32_epi32(p1, split);
-        const __m256i frac = _mm256_permute2x128_si256(a, b, 0x20);
-        const __m256i index = _mm256_permute2x128_si256(a, b, 0x31);
-        p0 = _mm256_add_epi64(p0, step8);
-        p1 = _mm256_add_epi64(p1, step8);
-        // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
-        __m256i pair;
         const int32_t left = n - i;
-        if (left >= 8) {
-            pair = _mm256_i32gather_epi32(base, index, 2);
+        const int32_t live = left >= 8 ? 8 : left;
+        __m256 s0, s1;
+        // The lowest frame read: the first frame's going forward, the last
+        // live frame's going backward.
+        const int64_t lowest = delta >= 0 ? groupPos : groupPos + (live - 1) * delta;
+        const int32_t low = static_cast<int32_t>(lowest >> 32);
+        groupPos += 8 * delta;
+        if (kWindow == 1) {
+            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            s0 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(widen(data + low), rel));
+            s1 = _mm256_cvtepi32_ps(_mm256_permutevar8x32_epi32(widen(data + low + 1), rel));
+        } else if (kWindow == 2 && low + 16 <= lastReadable) {
+            // Frames low..low + 15 in two halves; a lane takes the upper
+            // half where its offset is 8 or more.
+            const __m256i rel = _mm256_sub_epi32(index, _mm256_set1_epi32(low));
+            const __m256 upper = _mm256_castsi256_ps(_mm256_sub_epi32(rel, _mm256_set1_epi32(8)));
+            s0 = pickFromSixteen(data + low, rel, upper);
+            s1 = pickFromSixteen(data + low + 1, rel, upper);
         } else {
-            // Frames past the segment may lie past the data: not read.
-            const __m256i live = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), lanes);
-            pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, live, 2);
+            // One 32-bit load per frame fetches d[p] (low) and d[p + 1].
+            __m256i pair;
+            if (left >= 8) {
+                pair = _mm256_i32gather_epi32(base, index, 2);
+            } else {
+                // Frames past the segment may lie past the data: not read.
+                const __m256i liveLanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), laneFrames);
+                pair = _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), base, index, liveLanes, 2);
+            }
+            s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
+            s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
         }
-        const __m256 s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(pair, 16), 16));
-        const __m256 s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(pair, 16));
         const __m256 f = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(frac, 1)), scale);
         const __m256 s = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
-        const __m256 l = _mm256_mul_ps(s, gl);
-        const __m256 r = _mm256_mul_ps(s, gr);
-        const __m256 lo = _mm256_unpacklo_ps(l, r);  // frames 0, 1 | 4, 5
-        const __m256 hi = _mm256_unpackhi_ps(l, r);  // frames 2, 3 | 6, 7
-        const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20);
-        const __m256 second = _mm256_permute2f128_ps(lo, hi, 0x31);
+        __m256 first, second;  // frames 0..3 and 4..7, interleaved left, right
+        if (kRamp) {
+            // Gains of the live frames, each pair one step on from the last.
+            __m128 g[8];
+            for (int32_t j = 0; j < 8; j++) {
+                if (j < live) {
+                    g[j] = level;
+                    level = _mm_add_ps(level, levelStep);
+                } else {
+                    g[j] = _mm_setzero_ps();
+                }
+            }
+            const __m256 g0 = fourGainPairs(g[0], g[1], g[2], g[3]);
+            const __m256 g1 = fourGainPairs(g[4], g[5], g[6], g[7]);
+            first = _mm256_mul_ps(_mm256_unpacklo_ps(s, s), g0);
+            second = _mm256_mul_ps(_mm256_unpackhi_ps(s, s), g1);
+        } else {
+            const __m256 l = _mm256_mul_ps(s, gl);
+            const __m256 r = _mm256_mul_ps(s, gr);
+            first = _mm256_unpacklo_ps(l, r);
+            second = _mm256_unpackhi_ps(l, r);
+        }
         if (left >= 8) {
             _mm256_storeu_ps(out, _mm256_add_ps(_mm256_loadu_ps(out), first));
             _mm256_storeu_ps(out + 8, _mm256_add_ps(_mm256_loadu_ps(out + 8), second));
@@ -113,8 +194,31 @@ __attribute__((target("avx2"))) int64_t mixConstantAvx2(const int16_t* data, int
             _mm256_maskstore_ps(out + 8, m1, _mm256_add_ps(_mm256_maskload_ps(out + 8, m1), second));
         }
         out += 16;
+        const __m256i nextFrac = _mm256_add_epi32(frac, fracStep);
+        const __m256i noCarry = _mm256_cmpeq_epi32(_mm256_max_epu32(nextFrac, frac), nextFrac);
+        index = _mm256_add_epi32(_mm256_add_epi32(index, indexStepPlusOne), noCarry);
+        frac = nextFrac;
+    }
+    if (kRamp) {
+        *levelLeft = _mm_cvtss_f32(level);
+        *levelRight = _mm_cvtss_f32(_mm_shuffle_ps(level, level, 1));
     }
     return pos + static_cast<int64_t>(n) * delta;
+}
+
+template <bool kRamp>
+__attribute__((target("avx2"))) int64_t mixAvx2Any(const int16_t* data, int64_t lastReadable, int64_t pos,
+                                                    int64_t delta, float* out, int32_t n, float* levelLeft,
+                                                    float* levelRight, float stepLeft, float stepRight) {
+    constexpr int64_t kOneFrame = int64_t{1} << 32;
+    const int64_t size = delta < 0 ? -delta : delta;
+    if (size <= kOneFrame) {
+        return mixAvx2<1, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+    if (size <= 2 * kOneFrame) {
+        return mixAvx2<2, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+    return mixAvx2<0, kRamp>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
 
 bool detectAvx2() {
@@ -125,10 +229,16 @@ bool detectAvx2() {
 bool gUseAvx2 = detectAvx2();
 #endif
 
-int64_t mixConstantBest(const int16_t* data, int64_t pos, int64_t delta, float* out, int32_t n, float gainLeft,
-                        float gainRight) {
+// Below this many frames the vector loop's setup costs more than it saves
+// (tiny loops at high steps mix a frame or two per segment).
+constexpr int32_t kMinVectorFrames = 4;
+
+int64_t mixConstantBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
+                        float gainLeft, float gainRight) {
 #if INVTRO_MIXER_AVX2
-    if (gUseAvx2) return mixConstantAvx2(data, pos, delta, out, n, gainLeft, gainRight);
+    if (gUseAvx2 && n >= kMinVectorFrames) return mixAvx2Any<false>(data, lastReadable, pos, delta, out, n, &gainLeft, &gainRight, 0.0f, 0.0f);
+#else
+    (void)lastReadable;
 #endif
     return mixConstant(data, pos, delta, out, n, gainLeft, gainRight);
 }
@@ -150,6 +260,18 @@ int64_t mixRamp(const int16_t* data, int64_t pos, int64_t delta, float* out, int
     *levelLeft = l;
     *levelRight = r;
     return pos;
+}
+
+int64_t mixRampBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
+                    float* levelLeft, float* levelRight, float stepLeft, float stepRight) {
+#if INVTRO_MIXER_AVX2
+    if (gUseAvx2 && n >= kMinVectorFrames) {
+        return mixAvx2Any<true>(data, lastReadable, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
+    }
+#else
+    (void)lastReadable;
+#endif
+    return mixRamp(data, pos, delta, out, n, levelLeft, levelRight, stepLeft, stepRight);
 }
 
 // Frames until the run crosses `distance` (32.32) at `step`: ceil(d / s).
@@ -196,6 +318,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
     if (!pingPong && !forwardLoop) end = s->length;
     if (!s->data) end = 0;  // nothing to read: stop at once
 
+    // The data holds 8 frames of padding behind the last frame.
+    const int64_t lastReadable = static_cast<int64_t>(s->length) + 7;
     const int64_t startFP = static_cast<int64_t>(start << 32);
     const int64_t endFP = static_cast<int64_t>(end << 32);
     const uint64_t step = (static_cast<uint64_t>(v.stepInteger) << 32) | v.stepFraction;
@@ -212,10 +336,16 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             n = 0;
             atBoundary = true;
         } else if (step != 0) {
-            const uint64_t k = framesToBoundary(static_cast<uint64_t>(distance), step);
-            if (k <= static_cast<uint64_t>(n)) {
-                n = static_cast<int32_t>(k);
-                atBoundary = true;
+            // The boundary lies within n frames exactly when distance <=
+            // n x step; most segments end with the span, and then no
+            // division is needed (n is bounded so that the product fits).
+            const bool beyond = n < (1 << 23) && static_cast<uint64_t>(distance) > static_cast<uint64_t>(n) * step;
+            if (!beyond) {
+                const uint64_t k = framesToBoundary(static_cast<uint64_t>(distance), step);
+                if (k <= static_cast<uint64_t>(n)) {
+                    n = static_cast<int32_t>(k);
+                    atBoundary = true;
+                }
             }
         }
 
@@ -233,7 +363,7 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             if (ramping) {
                 float l = v.leftLevel * kInv255;
                 float r = v.rightLevel * kInv255;
-                pos = mixRamp(s->data, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
+                pos = mixRampBest(s->data, lastReadable, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
                 // 5. Levels back in target units; snap at the end of the ramp.
                 v.leftLevel = l * 255.0f;
                 v.rightLevel = r * 255.0f;
@@ -252,7 +382,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
                 }
                 pos += delta * n;
             } else {
-                pos = mixConstantBest(s->data, pos, delta, out, n, v.leftTarget * kInv255, v.rightTarget * kInv255);
+                pos = mixConstantBest(s->data, lastReadable, pos, delta, out, n, v.leftTarget * kInv255,
+                                      v.rightTarget * kInv255);
             }
             out += 2 * n;
             remaining -= n;
@@ -262,7 +393,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
         if (atBoundary) {
             if (forwardLoop) {
                 const int64_t length = endFP - startFP;
-                pos = startFP + (pos - endFP) % length;
+                const int64_t over = pos - endFP;
+                pos = startFP + (over < length ? over : over % length);
             } else if (pingPong) {
                 pos = foldPingPong(pos, startFP, endFP, backward);
                 // Mirror until inside; the 2^-32 keeps the turn point itself

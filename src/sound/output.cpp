@@ -258,4 +258,5 @@ const int16_t* OutputBuffer() { return gOutput; }
 platform::AudioDevice* OutputDevice() { return gDevice; }
 void SetOutputThreadEnabled(bool enabled) { gThreadEnabled = enabled; }
 int32_t OutputFillIndex() { return gFillIndex.load(std::memory_order_relaxed); }
+bool OutputStopRequested() { return gStopRequest.load(std::memory_order_relaxed); }
 int32_t OutputPositionIndex() { return gPositionIndex.load(std::memory_order_acquire); }

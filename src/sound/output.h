@@ -22,6 +22,9 @@ void FillBlock();
 // (and SetOutputThreadEnabled(false): never while the thread runs).
 void OutputCatchUp();
 int OutputThread(void* unused);
+// Whether StopSong has asked the output thread to end (for tests that
+// check how much is mixed after the request).
+bool OutputStopRequested();
 
 uint32_t OutputTotalFrames();
 uint32_t OutputBlockCount();

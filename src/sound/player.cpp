@@ -105,12 +105,26 @@ void Fadeout(ChannelState* ch, const XmInstrument* inst) {
     ch->updateFlags |= kUpdateVolume;
 }
 
+int32_t AutoVibratoSine(int32_t p) {
+    return static_cast<int32_t>(std::sin(static_cast<double>(static_cast<float>(p) * 0.024543693f)) * 64.0);
+}
+
+// The sine at every position the auto-vibrato takes (0..255), worked out
+// once by the same expression.
+struct AutoVibratoSineTable {
+    int8_t value[256];
+    AutoVibratoSineTable() {
+        for (int32_t p = 0; p < 256; p++) value[p] = static_cast<int8_t>(AutoVibratoSine(p));
+    }
+};
+const AutoVibratoSineTable kAutoVibratoSine;
+
 void AutoVibrato(ChannelState* ch, const XmInstrument* inst) {
     int32_t p = ch->autoVibratoPos;
     int32_t w = 0;
     switch (inst->vibratoType) {
         case 0:
-            w = static_cast<int32_t>(std::sin(static_cast<double>(static_cast<float>(p) * 0.024543693f)) * 64.0);
+            w = p >= 0 && p < 256 ? kAutoVibratoSine.value[p] : AutoVibratoSine(p);
             break;
         case 1:
             w = p <= 127 ? 64 : -64;
@@ -335,8 +349,14 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
         int32_t period = ch->period + ch->periodDelta;
         double freq;
         if (song->flags & 1) {
-            float octaves = static_cast<float>((4608 - ch->period) + ch->periodDelta) * (1.0f / 768.0f);
-            freq = 8363.0 * std::pow(2.0, static_cast<double>(octaves));
+            const int32_t pitch = (4608 - ch->period) + ch->periodDelta;
+            if (!ch->pitchKnown || ch->lastPitch != pitch) {
+                float octaves = static_cast<float>(pitch) * (1.0f / 768.0f);
+                ch->lastPitchFrequency = 8363.0 * std::pow(2.0, static_cast<double>(octaves));
+                ch->lastPitch = pitch;
+                ch->pitchKnown = 1;
+            }
+            freq = ch->lastPitchFrequency;
         } else {
             freq = 14317056.0 / period;
         }
