@@ -399,11 +399,6 @@ int Run(const Options& o, Timings* timings) {
 
         // The capture never needs a visible window.
         if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        // With an encoder beside it, software GL draws on this thread alone:
-        // its own rasteriser threads would share the encoder's core in time
-        // slices and wait on each other at every frame. A choice in the
-        // environment stands.
-        if (!o.out.empty()) setenv("LP_NUM_THREADS", "0", 0);
         platform::SetMessageHook(messageToStderr);
         frames::FrameDriver driver;
         // The loading screen, before the song starts: the program presents
