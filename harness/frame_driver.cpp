@@ -89,6 +89,8 @@ bool FrameDriver::Frame() { return app->effects->Frame(); }
 
 std::vector<uint8_t> FrameDriver::ReadFrame() const { return testgl::ReadFrame(width, height); }
 
+void FrameDriver::ReadFrame(std::vector<uint8_t>* frame) const { testgl::ReadFrame(frame, width, height); }
+
 void FrameDriver::Swap() { app->window->Swap(); }
 
 }  // namespace frames

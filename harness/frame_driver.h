@@ -44,6 +44,7 @@ public:
     bool Frame();
     // The frame just drawn, RGBA, top row first.
     std::vector<uint8_t> ReadFrame() const;
+    void ReadFrame(std::vector<uint8_t>* frame) const;
     // Presents the frame, as the main loop does after each pass.
     void Swap();
 
