@@ -52,7 +52,8 @@ const char kUsage[] =
     "program ($INVTRO_FFMPEG, else ffmpeg on the PATH). The window is drawn off\n"
     "screen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise).\n"
     "Exit codes: 0 done, 1 failed while capturing, 2 bad arguments, 3 no encoder,\n"
-    "4 an output cannot be written, 5 no GL.\n";
+    "4 an output cannot be written, 5 no GL, 6 the pictures (Data/) are not in the\n"
+    "current folder.\n";
 
 namespace {
 
@@ -322,6 +323,14 @@ int Run(const Options& o, Timings* timings) {
     if (!o.framesDir.empty() && !usableDirectory(o.framesDir)) return kExitUnwritable;
 
     const bool drawing = !o.out.empty() || !o.framesDir.empty() || !o.hashPath.empty();
+    if (drawing) {
+        const std::string missing = frames::MissingPicture();
+        if (!missing.empty()) {
+            std::fprintf(stderr, "invtro-capture: cannot read %s: run it in the folder that holds Data/\n",
+                         missing.c_str());
+            return kExitNoPictures;
+        }
+    }
     FILE* hashFile = nullptr;
     std::vector<int16_t> sound;  // every block from the song's start
     uint64_t s0 = 0;             // the span's first sample

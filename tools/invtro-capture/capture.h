@@ -15,6 +15,7 @@ enum ExitCode {
     kExitNoEncoder = 3,
     kExitUnwritable = 4,
     kExitNoGl = 5,
+    kExitNoPictures = 6,  // Data/ is not in the current folder
 };
 
 // Where a span starts or ends.

@@ -67,6 +67,12 @@ expect 4 "cannot write $WORK/dir" --wav "$WORK/dir"
 expect 4 "cannot write into $WORK/file" --frames "$WORK/file"
 expect 4 "cannot make $WORK/no/such" --frames "$WORK/no/such"
 
+# Run away from the pictures, a capture would draw the scenes without them.
+here="$PWD"
+cd "$WORK/dir" || exit 1
+expect 6 "cannot read Data/" --hash "$WORK/h"
+cd "$here" || exit 1
+
 # The encoder: missing, without H.264, and failing after the first frames
 # (the half-written video must not be left as if it were done).
 INVTRO_FFMPEG="$WORK/no-ffmpeg" expect 3 "no encoder: cannot run" "$WORK/x.mp4"
