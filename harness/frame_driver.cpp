@@ -2,6 +2,7 @@
 #include "harness/frame_driver.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "app/application.h"
@@ -10,9 +11,20 @@
 #include "scenes/timeline.h"
 #include "sound/song_render.h"
 #include "sound/sound_system.h"
+#include "textures/texture_manager.h"
 #include "video/gl_window.h"
 
 namespace frames {
+
+std::string MissingPicture() {
+    for (const TextureEntry* entry = TextureTable; entry->key; entry++) {
+        if (entry->kind != kTextureTgaFile) continue;
+        FILE* f = std::fopen(entry->path, "rb");
+        if (!f) return entry->path;
+        std::fclose(f);
+    }
+    return "";
+}
 
 FrameDriver::FrameDriver() : app(nullptr), steered(false), devicePosition(0), width(640), height(480) {}
 
@@ -88,6 +100,8 @@ void FrameDriver::Advance(uint32_t ms, SongPosition until) {
 bool FrameDriver::Frame() { return app->effects->Frame(); }
 
 std::vector<uint8_t> FrameDriver::ReadFrame() const { return testgl::ReadFrame(width, height); }
+
+void FrameDriver::ReadFrame(std::vector<uint8_t>* frame) const { testgl::ReadFrame(frame, width, height); }
 
 void FrameDriver::Swap() { app->window->Swap(); }
 

@@ -10,9 +10,16 @@
 #include "effects/effect.h"
 #include "harness/song_clocks.h"
 
+#include <string>
+
 class Application;
 
 namespace frames {
+
+// The first of the program's picture files that cannot be read from the
+// current folder, or "" when all can. Without them the program still runs
+// (with blank textures), which a capture must not mistake for the show.
+std::string MissingPicture();
 
 class FrameDriver {
 public:
@@ -44,6 +51,7 @@ public:
     bool Frame();
     // The frame just drawn, RGBA, top row first.
     std::vector<uint8_t> ReadFrame() const;
+    void ReadFrame(std::vector<uint8_t>* frame) const;
     // Presents the frame, as the main loop does after each pass.
     void Swap();
 

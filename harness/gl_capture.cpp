@@ -27,15 +27,21 @@ uint32_t ReadPixel(int x, int y) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
 }
 
-std::vector<uint8_t> ReadFrame(int width, int height) {
+void ReadFrame(std::vector<uint8_t>* frame, int width, int height) {
     selectDrawBuffer();
-    std::vector<uint8_t> bottomUp(static_cast<size_t>(width) * height * 4);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<uint8_t> frame(bottomUp.size());
-    size_t row = static_cast<size_t>(width) * 4;
-    for (int y = 0; y < height; y++)
-        std::copy_n(bottomUp.begin() + static_cast<long>((height - 1 - y) * row), row,
-                    frame.begin() + static_cast<long>(y * row));
+    const size_t row = static_cast<size_t>(width) * 4;
+    frame->resize(row * static_cast<size_t>(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, frame->data());
+    // GL's rows run bottom up; swapped in place, so that a capture reading
+    // every frame into the same buffer allocates nothing per frame.
+    uint8_t* bytes = frame->data();
+    for (int y = 0; y < height / 2; y++)
+        std::swap_ranges(bytes + y * row, bytes + (y + 1) * row, bytes + (height - 1 - y) * row);
+}
+
+std::vector<uint8_t> ReadFrame(int width, int height) {
+    std::vector<uint8_t> frame;
+    ReadFrame(&frame, width, height);
     return frame;
 }
 

@@ -12,5 +12,7 @@ namespace testgl {
 uint32_t ReadPixel(int x, int y);
 // Reads the whole 640 x 480 frame as RGBA bytes, top row first.
 std::vector<uint8_t> ReadFrame(int width = 640, int height = 480);
+// The same into *frame, resized to fit (no allocation once it has the size).
+void ReadFrame(std::vector<uint8_t>* frame, int width, int height);
 
 }  // namespace testgl

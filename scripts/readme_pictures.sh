@@ -21,6 +21,7 @@ mkdir -p "$DOCS/show"
 # the invitation, the closing scene with the greetings.
 POSITIONS="0:40 1:8 1:104 2:64 3:24 4:72 5:32 6:96 7:40 9:64 12:64 16:100"
 # shellcheck disable=SC2086
+cd "$ROOT"  # the pictures are read from Data/ here
 SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}" "$BUILD_DIR/tools/invtro-frame/invtro-frame" --out "$WORK" $POSITIONS
 rm -f "$DOCS"/show/*.png
 n=0

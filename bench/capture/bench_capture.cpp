@@ -1,10 +1,12 @@
 // bench_capture.cpp -- how fast invtro-capture records: a fixed 20 s span at
 // 640 x 480, 60 fps, once to MP4 and once to frame checksums only (no
-// encoder), each as capture time per second of show and split by stage.
+// encoder), each as capture time per second of show, split by stage in wall
+// time and in CPU time (the figures that stay put on a busy machine).
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "capture.h"
@@ -14,18 +16,28 @@ namespace {
 void report(const char* title, const capture::Timings& t) {
     const double other = t.total - t.draw - t.readback - t.sound - t.encode - t.finish;
     auto line = [&](const char* what, double seconds) {
-        std::printf("  %-34s %7.2f s  %5.3f s per s of show  %5.2f ms per frame\n", what, seconds, seconds / t.seconds,
+        std::printf("  %-40s %7.2f s  %5.3f s per s of show  %5.2f ms per frame\n", what, seconds, seconds / t.seconds,
                     1000.0 * seconds / static_cast<double>(t.frames));
     };
     std::printf("%s: %llu frames, %.2f s of show\n", title, static_cast<unsigned long long>(t.frames), t.seconds);
+    std::printf(" wall clock, the main thread:\n");
     line("drawing (scenes and present)", t.draw);
-    line("reading back (glReadPixels)", t.readback);
+    line("reading back (glReadPixels, row flip)", t.readback);
     line("sound (mixer blocks)", t.sound);
-    line("encoding (pipe waits, checksums)", t.encode);
-    line("encoder flush and mux", t.finish);
+    line("handing over (copies, checksums)", t.encode - t.encoderWait);
+    line("waiting for the encoder's writer", t.encoderWait);
+    line("encoder flush after the last frame", t.finish);
     line("start-up, loading and the rest", other);
-    line("total (wall clock)", t.total);
-    if (t.encoderCpu > 0) line("encoder CPU, its own process", t.encoderCpu);
+    line("total", t.total);
+    std::printf(" CPU time:\n");
+    line("main thread (drawing, reading back, ...)", t.mainCpu);
+    line("GL's own threads and the rest", t.processCpu - t.mainCpu - t.convertCpu - t.pipeCpu);
+    if (t.encoderCpu > 0) {
+        line("writer thread: RGBA to I420", t.convertCpu);
+        line("writer thread: writing into the pipes", t.pipeCpu);
+        line("encoder process (H.264, AAC, MP4)", t.encoderCpu);
+    }
+    line("all", t.processCpu + t.encoderCpu);
     std::printf("  capture time / span length: %.3f\n\n", t.total / t.seconds);
 }
 
@@ -79,7 +91,10 @@ int main(int argc, char** argv) {
     }
     std::remove(options.hashPath.c_str());
 
-    std::printf("bench-capture: 640 x 480 at 60 fps, song time 10 s to 30 s\n\n");
+    double load[3] = {0, 0, 0};
+    const bool known = getloadavg(load, 3) == 3;
+    std::printf("bench-capture: 640 x 480 at 60 fps, song time 10 s to 30 s; load average %s%.2f %.2f %.2f\n\n",
+                known ? "" : "unknown ", load[0], load[1], load[2]);
     report("to MP4 (H.264 + AAC through FFmpeg)", mp4);
     report("to frame checksums only (no encoder)", frames);
     // The whole show is 8295 frames (138.25 s); the aim is half of that.

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <vector>
 
 #include "encoder.h"
@@ -51,7 +52,8 @@ const char kUsage[] =
     "program ($INVTRO_FFMPEG, else ffmpeg on the PATH). The window is drawn off\n"
     "screen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise).\n"
     "Exit codes: 0 done, 1 failed while capturing, 2 bad arguments, 3 no encoder,\n"
-    "4 an output cannot be written, 5 no GL.\n";
+    "4 an output cannot be written, 5 no GL, 6 the pictures (Data/) are not in the\n"
+    "current folder.\n";
 
 namespace {
 
@@ -209,6 +211,12 @@ bool usableDirectory(const std::string& dir) {
     return true;
 }
 
+double cpuSeconds(clockid_t clock) {
+    timespec t;
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
 double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
@@ -314,9 +322,15 @@ int Run(const Options& o, Timings* timings) {
     }
     if (!o.framesDir.empty() && !usableDirectory(o.framesDir)) return kExitUnwritable;
 
-    const std::string pictureTemp = o.out + ".picture.mp4";
-    const std::string soundTemp = o.out + ".sound.wav";
     const bool drawing = !o.out.empty() || !o.framesDir.empty() || !o.hashPath.empty();
+    if (drawing) {
+        const std::string missing = frames::MissingPicture();
+        if (!missing.empty()) {
+            std::fprintf(stderr, "invtro-capture: cannot read %s: run it in the folder that holds Data/\n",
+                         missing.c_str());
+            return kExitNoPictures;
+        }
+    }
     FILE* hashFile = nullptr;
     std::vector<int16_t> sound;  // every block from the song's start
     uint64_t s0 = 0;             // the span's first sample
@@ -328,12 +342,33 @@ int Run(const Options& o, Timings* timings) {
     Timings t;
     {
         VideoEncoder encoder;
-        if (!o.out.empty() && !encoder.Open(ffmpeg, pictureTemp, o.width, o.height, o.fps)) {
+        if (!o.out.empty() && !encoder.Open(ffmpeg, o.out, o.width, o.height, o.fps, kRate)) {
             std::fprintf(stderr, "invtro-capture: cannot start %s\n", ffmpeg.c_str());
             return kExitFailed;
         }
         if (!o.hashPath.empty()) hashFile = std::fopen(o.hashPath.c_str(), "w");
         std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 4, 0);
+        // The sound goes to the encoder with the frames, in samples of the
+        // span: silence under the loading screen, then `sound` from s0.
+        bool encoderStopped = false;
+        bool inSong = false;  // past the loading screen
+        uint64_t soundSent = 0;
+        std::vector<int16_t> silence;
+        // The span's sound up to sample `end`, or as much of it as the mixer
+        // has made, to go with the next frame.
+        auto soundUpTo = [&](uint64_t end, const int16_t** samples, size_t* count) {
+            const uint64_t silent = loadingFrames * kRate / static_cast<uint64_t>(o.fps);
+            const uint64_t kept = sound.size() / 2;
+            if (inSong) end = std::min(end, silent + (kept > s0 ? kept - s0 : 0));
+            *count = end > soundSent ? static_cast<size_t>(end - soundSent) : 0;
+            if (!inSong) {
+                if (silence.size() < *count * 2) silence.resize(*count * 2, 0);
+                *samples = silence.data();
+            } else {
+                *samples = sound.data() + (s0 + soundSent - silent) * 2;
+            }
+            soundSent += *count;
+        };
         // One frame of `pixels` to every output; `when` labels it in the
         // checksum list.
         auto emit = [&](const std::string& when) {
@@ -346,9 +381,16 @@ int Run(const Options& o, Timings* timings) {
                                  static_cast<unsigned long long>(h));
                 }
             }
-            if (!o.out.empty() && !encoder.Write(pixels.data(), pixels.size())) {
-                std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu\n",
-                             static_cast<unsigned long long>(frames));
+            const int16_t* samples = nullptr;
+            size_t count = 0;
+            if (!o.out.empty()) {
+                const uint64_t fps = static_cast<uint64_t>(o.fps);
+                soundUpTo(inSong ? loadingFrames * kRate / fps + (frames + 1 - loadingFrames) * kRate / fps
+                                 : (frames + 1) * kRate / fps,
+                          &samples, &count);
+            }
+            if (!o.out.empty() && !encoder.Write(pixels.data(), samples, count)) {
+                encoderStopped = true;
                 return false;
             }
             if (!o.framesDir.empty()) {
@@ -374,7 +416,7 @@ int Run(const Options& o, Timings* timings) {
         auto loadingPass = [&] {
             loadingPasses++;
             const auto t0 = std::chrono::steady_clock::now();
-            pixels = driver.ReadFrame();
+            driver.ReadFrame(&pixels);
             t.readback += since(t0);
             while (result == kExitOk && frames < loadingPasses * static_cast<uint64_t>(o.fps) / 30) {
                 if (!emit("- loading")) result = kExitFailed;
@@ -387,13 +429,14 @@ int Run(const Options& o, Timings* timings) {
             if (hashFile) std::fclose(hashFile);
             encoder.Close();
             // Nothing was captured: no empty file may look like a result.
-            for (const std::string* path : {&pictureTemp, &o.out, &o.wavPath, &o.hashPath}) {
+            for (const std::string* path : {&o.out, &o.wavPath, &o.hashPath}) {
                 if (!path->empty()) std::remove(path->c_str());
             }
             platform::Shutdown();
             return kExitNoGl;
         }
         loadingFrames = frames;
+        inSong = true;
         const uint64_t blockFrames = OutputBlockFrames();
         uint64_t block = 0;
         auto keep = [&](const int16_t* samples) {
@@ -451,7 +494,7 @@ int Run(const Options& o, Timings* timings) {
                 glFinish();
                 t.draw += since(t0);
                 t0 = std::chrono::steady_clock::now();
-                if (shown) pixels = driver.ReadFrame();
+                if (shown) driver.ReadFrame(&pixels);
                 t.readback += since(t0);
                 t0 = std::chrono::steady_clock::now();
                 driver.Swap();
@@ -482,47 +525,48 @@ int Run(const Options& o, Timings* timings) {
             std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.hashPath.c_str());
             result = kExitFailed;
         }
-        const auto finishStart = std::chrono::steady_clock::now();
-        if (!o.out.empty() && !encoder.Close() && result == kExitOk) {
-            std::fprintf(stderr, "invtro-capture: the encoder failed; its messages are above\n");
+        if (result == kExitOk && sEnd > sound.size() / 2) {
+            std::fprintf(stderr, "invtro-capture: the sound is shorter than the picture\n");
             result = kExitFailed;
         }
-        t.encoderCpu += encoder.cpuSeconds;
-        if (result == kExitOk && sEnd <= sound.size() / 2) {
+        const uint64_t silent = loadingFrames * kRate / static_cast<uint64_t>(o.fps);
+        if (result == kExitOk && !o.out.empty()) {
+            // The rest of the last frames' sound.
+            const int16_t* samples = nullptr;
+            size_t count = 0;
+            soundUpTo(silent + (sEnd - s0), &samples, &count);
+            if (!encoder.Write(nullptr, samples, count)) encoderStopped = true;
+        }
+        const auto finishStart = std::chrono::steady_clock::now();
+        // The encoder may take the last frames into its pipes and fail only
+        // when it ends.
+        if (!o.out.empty() && !encoder.Close() && result != kExitBadArguments) encoderStopped = true;
+        if (encoderStopped) {
+            std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu; its messages are above\n",
+                         static_cast<unsigned long long>(frames));
+            result = kExitFailed;
+        }
+        t.encoderCpu = encoder.cpuSeconds;
+        t.convertCpu = encoder.convertCpu;
+        t.pipeCpu = encoder.pipeCpu;
+        t.encoderWait = encoder.waitSeconds;
+        if (result == kExitOk && !o.wavPath.empty()) {
             // Silence under the loading screen, then the span's samples.
-            std::vector<int16_t> spanSound(loadingFrames * kRate / static_cast<uint64_t>(o.fps) * 2, 0);
+            std::vector<int16_t> spanSound(silent * 2, 0);
             spanSound.insert(spanSound.end(), sound.begin() + static_cast<long>(s0 * 2),
                              sound.begin() + static_cast<long>(sEnd * 2));
-            const int16_t* span = spanSound.data();
-            const size_t count = spanSound.size() / 2;
-            if (!o.wavPath.empty() && !WriteWav(o.wavPath, span, count, kRate)) {
+            if (!WriteWav(o.wavPath, spanSound.data(), spanSound.size() / 2, kRate)) {
                 std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.wavPath.c_str());
                 result = kExitFailed;
             }
-            double muxCpu = 0;
-            if (result == kExitOk && !o.out.empty()) {
-                if (!WriteWav(soundTemp, span, count, kRate)) {
-                    std::fprintf(stderr, "invtro-capture: cannot write %s\n", soundTemp.c_str());
-                    result = kExitFailed;
-                } else if (!Mux(ffmpeg, pictureTemp, soundTemp, o.out, &muxCpu)) {
-                    std::fprintf(stderr, "invtro-capture: muxing the sound into %s failed\n", o.out.c_str());
-                    result = kExitFailed;
-                }
-            }
-            t.encoderCpu += muxCpu;
-        } else if (result == kExitOk) {
-            std::fprintf(stderr, "invtro-capture: the sound is shorter than the picture\n");
-            result = kExitFailed;
         }
         t.finish = since(finishStart);
     }
     platform::Shutdown();
-    if (!o.out.empty()) {
-        std::remove(pictureTemp.c_str());
-        std::remove(soundTemp.c_str());
-        if (result != kExitOk) std::remove(o.out.c_str());
-    }
+    if (!o.out.empty() && result != kExitOk) std::remove(o.out.c_str());
 
+    t.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    t.mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     t.frames = frames;
     t.seconds = static_cast<double>(frames) / o.fps;
     t.total = since(started);

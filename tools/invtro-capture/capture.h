@@ -15,6 +15,7 @@ enum ExitCode {
     kExitNoEncoder = 3,
     kExitUnwritable = 4,
     kExitNoGl = 5,
+    kExitNoPictures = 6,  // Data/ is not in the current folder
 };
 
 // Where a span starts or ends.
@@ -44,18 +45,23 @@ extern const char kUsage[];
 // and the usage are printed).
 bool ParseArguments(int argc, char** argv, Options* options, int* code);
 
-// Where the time went, in seconds of wall-clock time in this process, and
-// the encoder's CPU time in its own.
+// Where the time went: wall-clock seconds of the capture's main thread, and
+// CPU seconds of the threads and processes that share the cores.
 struct Timings {
-    double draw = 0;      // the scenes' frame and the present
-    double readback = 0;  // glReadPixels and the row flip
-    double sound = 0;     // the mixer's blocks
-    double encode = 0;    // waiting on the encoder's pipe, PNG and hash writing
-    double finish = 0;    // the encoder's flush and the mux after the last frame
+    double draw = 0;         // the scenes' frame and the present
+    double readback = 0;     // glReadPixels and the row flip
+    double sound = 0;        // the mixer's blocks
+    double encode = 0;       // handing frames to the encoder, PNG and hash writing
+    double encoderWait = 0;  // of that, waiting for the encoder's writer thread
+    double finish = 0;       // the encoder's flush after the last frame
     double total = 0;
-    double encoderCpu = 0;
+    double processCpu = 0;   // this process, every thread (the GL's own included)
+    double mainCpu = 0;      // the main thread: drawing, reading back, the rest
+    double convertCpu = 0;   // the writer thread converting frames to I420
+    double pipeCpu = 0;      // the writer thread writing into the encoder's pipes
+    double encoderCpu = 0;   // the encoder's process: H.264, AAC and the MP4
     uint64_t frames = 0;
-    double seconds = 0;   // span length
+    double seconds = 0;      // span length
 };
 
 // Runs the capture; returns an ExitCode. Progress and the final line go to

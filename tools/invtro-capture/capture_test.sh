@@ -67,6 +67,12 @@ expect 4 "cannot write $WORK/dir" --wav "$WORK/dir"
 expect 4 "cannot write into $WORK/file" --frames "$WORK/file"
 expect 4 "cannot make $WORK/no/such" --frames "$WORK/no/such"
 
+# Run away from the pictures, a capture would draw the scenes without them.
+here="$PWD"
+cd "$WORK/dir" || exit 1
+expect 6 "cannot read Data/" --hash "$WORK/h"
+cd "$here" || exit 1
+
 # The encoder: missing, without H.264, and failing after the first frames
 # (the half-written video must not be left as if it were done).
 INVTRO_FFMPEG="$WORK/no-ffmpeg" expect 3 "no encoder: cannot run" "$WORK/x.mp4"
@@ -88,7 +94,7 @@ INVTRO_FFMPEG="$WORK/ffmpeg-that-quits" expect 1 "the encoder stopped" --quiet -
 
 # No GL: a video driver that does not exist; no empty output is left.
 SDL_VIDEODRIVER=none-such expect 5 "no GL" --hash "$WORK/h" --wav "$WORK/w.wav" "$WORK/g.mp4"
-for f in h w.wav g.mp4 g.mp4.picture.mp4; do [ -e "$WORK/$f" ] && fail "no GL, yet $f was left"; done
+for f in h w.wav g.mp4; do [ -e "$WORK/$f" ] && fail "no GL, yet $f was left"; done
 
 # A span that holds no frame: 1:0 sounds before 10 s.
 expect 2 "holds no frame" --from 10s --to 1:0 --hash "$WORK/h"
@@ -182,6 +188,25 @@ for at in 1:64 3:0 7:40; do
     cmp -s "$WORK/frames/frame-000000.png" "$WORK/single"/frame-*.png ||
         fail "the capture's frame at $at differs from invtro-frame's"
 done
+
+# The MP4's picture is the drawn frame within the codec's error: the planes
+# in their places, U and V not swapped, the colour range the one tagged (the
+# blocks at 7:40 are saturated colours; a swap differs by about 27 per
+# channel, the codec by about 1.4).
+"$CAPTURE" --quiet --from 7:40 --to 7:41 --fps 10 --frames "$WORK/blocks" "$WORK/blocks.mp4" 2>"$WORK/err" ||
+    fail "capture of the blocks: $(cat "$WORK/err")"
+ffmpeg -v error -i "$WORK/blocks.mp4" -frames:v 1 -f rawvideo -pix_fmt rgb24 "$WORK/decoded.rgb" &&
+    ffmpeg -v error -i "$WORK/blocks/frame-000000.png" -f rawvideo -pix_fmt rgb24 "$WORK/drawn.rgb" ||
+    fail "decoding the blocks' frame"
+python3 - "$WORK/decoded.rgb" "$WORK/drawn.rgb" <<'EOF' || fail "the MP4's frame is not the drawn frame"
+import sys
+decoded, drawn = (open(path, 'rb').read() for path in sys.argv[1:])
+if len(decoded) != len(drawn) or not drawn:
+    sys.exit("sizes %d and %d" % (len(decoded), len(drawn)))
+diff = sum(abs(a - b) for a, b in zip(decoded, drawn)) / len(drawn)
+print("MP4 against the drawn frame: mean difference per channel %.2f" % diff)
+sys.exit(0 if diff < 4 else 1)
+EOF
 
 # A larger size draws the same picture, not a corner of it: 1280 x 960
 # halved is close to 640 x 480 (only edges differ).

@@ -1,5 +1,6 @@
-// encoder.cpp -- FFmpeg run as a child process: a pipe in for frames, its
-// messages on our stderr, its exit status and CPU time read with wait4.
+// encoder.cpp -- FFmpeg run as a child process: pipes in for the frames and
+// the sound, its messages on our stderr, its exit status and CPU time read
+// with wait4; a writer thread converts and writes the frames.
 #include "encoder.h"
 
 #include <fcntl.h>
@@ -10,32 +11,40 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+
+#include "yuv.h"
 
 namespace capture {
 
 namespace {
 
-// The pipe's capacity is raised towards a whole frame so that drawing the
-// next frame overlaps encoding this one.
+// The pipe's capacity is raised to hold a whole frame, so that a frame goes
+// in with one write while the encoder works on the one before.
 constexpr int kPipeBytes = 1 << 20;
 
-// Starts argv with its stdin (in == true) or stdout (in == false) on a pipe
-// whose other end is returned in *fd; stderr is kept or silenced.
-pid_t spawn(const std::vector<std::string>& args, bool in, bool keepStderr, int* fd) {
-    int ends[2];
-    if (pipe(ends) != 0) return -1;
-    const pid_t pid = fork();
-    if (pid < 0) {
+// Starts args with its stdin (in == true) or stdout (in == false) on a pipe
+// whose other end is returned in *fd; with soundFd, also a pipe into its
+// file descriptor 3. stderr is kept or silenced.
+pid_t spawn(const std::vector<std::string>& args, bool in, bool keepStderr, int* fd, int* soundFd = nullptr) {
+    int ends[2], sound[2] = {-1, -1};
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    if (soundFd && pipe2(sound, O_CLOEXEC) != 0) {
         close(ends[0]);
         close(ends[1]);
         return -1;
     }
+    const pid_t pid = fork();
     if (pid == 0) {
-        dup2(in ? ends[0] : ends[1], in ? 0 : 1);
-        close(ends[0]);
-        close(ends[1]);
+        // Above the targets first, so that no end already is 0 or 3 (dup2
+        // onto itself would keep its close-on-exec flag).
+        const int main = fcntl(in ? ends[0] : ends[1], F_DUPFD_CLOEXEC, 10);
+        const int extra = soundFd ? fcntl(sound[0], F_DUPFD_CLOEXEC, 10) : -1;
+        dup2(main, in ? 0 : 1);
+        if (soundFd) dup2(extra, 3);
         if (!keepStderr) {
             const int null = open("/dev/null", O_WRONLY);
             if (null >= 0) dup2(null, 2);
@@ -47,8 +56,14 @@ pid_t spawn(const std::vector<std::string>& args, bool in, bool keepStderr, int*
         _exit(127);
     }
     close(in ? ends[0] : ends[1]);
+    if (soundFd) close(sound[0]);
+    if (pid < 0) {
+        close(in ? ends[1] : ends[0]);
+        if (soundFd) close(sound[1]);
+        return -1;
+    }
     *fd = in ? ends[1] : ends[0];
-    fcntl(*fd, F_SETFD, FD_CLOEXEC);
+    if (soundFd) *soundFd = sound[1];
     return pid;
 }
 
@@ -64,6 +79,26 @@ int reap(pid_t pid, double* cpuSeconds) {
                       static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool writeAll(int fd, const void* data, size_t bytes) {
+    const uint8_t* p = static_cast<const uint8_t*>(data);
+    while (bytes > 0) {
+        const ssize_t n = write(fd, p, bytes);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += n;
+        bytes -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+double threadCpu() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 }  // namespace
@@ -96,58 +131,117 @@ VideoEncoder::~VideoEncoder() {
     if (pid > 0) Close();
 }
 
-bool VideoEncoder::Open(const std::string& program, const std::string& path, int width, int height, int fps) {
+bool VideoEncoder::Open(const std::string& program, const std::string& path, int frameWidth, int frameHeight,
+                        int fps, uint32_t rate) {
     // A write to an encoder that has quit must fail with EPIPE, not end us.
     std::signal(SIGPIPE, SIG_IGN);
+    width = frameWidth;
+    height = frameHeight;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    // x264 at CRF 16 with the animation tuning keeps the flat colours, the
-    // 2D text and the grid's one-pixel lines clean; the veryfast preset
-    // costs a third of medium's CPU time for a slightly larger file, which
-    // leaves the other core to the drawing. yuv420p so that every player
-    // and browser decodes it.
-    pid = spawn({program, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s",
-                 size, "-framerate", std::to_string(fps), "-i", "pipe:0", "-an", "-c:v", "libx264", "-preset",
-                 "veryfast", "-tune", "animation", "-crf", "16", "-pix_fmt", "yuv420p", "-f", "mp4", path},
-                true, true, &fd);
+    // x264's superfast preset at CRF 16 with the animation tuning, and
+    // veryfast's look-ahead of 10 frames with macroblock trees, which keep
+    // the static backgrounds cheap: as close to the drawn frames as
+    // veryfast at CRF 16 (the flat colours, the 2D text and the grid's
+    // one-pixel lines stay clean) for about 40 % less CPU time and a file
+    // about a fifth larger. One thread: the drawing has the other core, and
+    // x264's frame threads only add CPU time there. The frames arrive as
+    // I420 (BT.601, video range, as tagged). AAC has no 44 000 Hz rate;
+    // 48 000 Hz is what players expect.
+    // FFmpeg opens its inputs one after the other and by default reads
+    // seconds of each to learn its format, which is given here: with both
+    // fed in step, that would wait for sound that comes only after frames
+    // it does not read yet. So it reads the least it can.
+    pid = spawn({program, "-hide_banner", "-loglevel", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
+                 "-s", size, "-framerate", std::to_string(fps), "-probesize", "32", "-thread_queue_size", "64",
+                 "-i", "pipe:0", "-f", "s16le", "-ar", std::to_string(rate), "-ac", "2", "-probesize", "32",
+                 "-analyzeduration", "1", "-thread_queue_size", "64", "-i", "pipe:3",
+                 "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "superfast", "-tune", "animation",
+                 "-crf", "16", "-x264-params", "rc-lookahead=10:mbtree=1", "-threads", "1", "-colorspace",
+                 "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
+                 "+faststart", "-f", "mp4", path},
+                true, true, &videoFd, &soundFd);
     if (pid < 0) return false;
-    fcntl(fd, F_SETPIPE_SZ, kPipeBytes);
+    fcntl(videoFd, F_SETPIPE_SZ, kPipeBytes);
+    for (Slot& slot : slots) slot.rgba.resize(static_cast<size_t>(width) * height * 4);
+    filled = next = 0;
+    closing = failed = false;
+    writer = std::thread(&VideoEncoder::writerLoop, this);
     return true;
 }
 
-bool VideoEncoder::Write(const uint8_t* rgba, size_t bytes) {
-    if (fd < 0) return false;
-    while (bytes > 0) {
-        const ssize_t n = write(fd, rgba, bytes);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
+void VideoEncoder::writerLoop() {
+    const size_t pixels = static_cast<size_t>(width) * height;
+    std::vector<uint8_t> i420(pixels * 3 / 2);
+    std::vector<int16_t> sound;
+    bool ok = true;
+    for (;;) {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return filled > 0 || closing; });
+        if (filled == 0) return;
+        Slot& slot = slots[next];
+        lock.unlock();
+        // The slot is the writer's until it is handed back; converting it
+        // first frees it for the next frame while the pipes take this one.
+        const bool picture = slot.hasPicture;
+        double t0 = threadCpu();
+        if (ok && picture) {
+            RgbaToI420(slot.rgba.data(), width, height, i420.data(), i420.data() + pixels,
+                       i420.data() + pixels + pixels / 4);
         }
-        rgba += n;
-        bytes -= static_cast<size_t>(n);
+        sound.swap(slot.sound);
+        double t1 = threadCpu();
+        convertCpu += t1 - t0;
+        lock.lock();
+        filled--;
+        next ^= 1;
+        changed.notify_all();
+        lock.unlock();
+        // The sound first: it is at most a block behind the picture.
+        if (ok) {
+            ok = writeAll(soundFd, sound.data(), sound.size() * 2) &&
+                 (!picture || writeAll(videoFd, i420.data(), i420.size()));
+        }
+        pipeCpu += threadCpu() - t1;
+        if (!ok) {
+            lock.lock();
+            failed = true;
+            changed.notify_all();
+        }
     }
+}
+
+bool VideoEncoder::Write(const uint8_t* rgba, const int16_t* sound, size_t soundFrames) {
+    if (pid <= 0) return false;
+    const auto t0 = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return filled < 2 || failed; });
+    waitSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (failed) return false;
+    Slot& slot = slots[(next + filled) % 2];
+    lock.unlock();
+    slot.hasPicture = rgba != nullptr;
+    if (rgba) std::memcpy(slot.rgba.data(), rgba, slot.rgba.size());
+    slot.sound.assign(sound, sound + soundFrames * 2);
+    lock.lock();
+    filled++;
+    changed.notify_all();
     return true;
 }
 
 bool VideoEncoder::Close() {
     if (pid <= 0) return false;
-    if (fd >= 0) close(fd);
-    fd = -1;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        closing = true;
+        changed.notify_all();
+    }
+    writer.join();
+    close(videoFd);
+    close(soundFd);
+    videoFd = soundFd = -1;
     const int code = reap(pid, &cpuSeconds);
     pid = -1;
-    return code == 0;
-}
-
-bool Mux(const std::string& program, const std::string& video, const std::string& wav, const std::string& out,
-         double* cpuSeconds) {
-    // AAC has no 44 000 Hz rate; 48 000 Hz is what players expect.
-    int fd = -1;
-    const pid_t pid = spawn({program, "-hide_banner", "-loglevel", "error", "-nostdin", "-y", "-i", video, "-i", wav,
-                             "-map", "0:v", "-map", "1:a", "-c:v", "copy", "-c:a", "aac", "-b:a", "192k", "-ar",
-                             "48000", "-movflags", "+faststart", "-f", "mp4", out},
-                            true, true, &fd);
-    if (pid < 0) return false;
-    close(fd);
-    return reap(pid, cpuSeconds) == 0;
+    return code == 0 && !failed;
 }
 
 bool WriteWav(const std::string& path, const int16_t* samples, size_t frames, uint32_t rate) {

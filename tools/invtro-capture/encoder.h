@@ -1,12 +1,15 @@
-// encoder.h -- the FFmpeg program as the video encoder: raw frames through a
-// pipe into an H.264 stream, then that stream and a WAV file muxed into MP4
-// with AAC sound.
+// encoder.h -- the FFmpeg program as the encoder: the frames, converted to
+// I420 here, through one pipe and the sound through another, into an MP4
+// file with H.264 video and AAC sound in a single run.
 #pragma once
 
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace capture {
@@ -18,6 +21,9 @@ std::string FfmpegProgram();
 // otherwise what is missing, in a sentence.
 std::string MissingEncoder(const std::string& program);
 
+// A writer thread feeds the encoder, so that the next frame is drawn while
+// this one is converted and written: Write copies into one of two slots and
+// returns at once unless both are still waiting.
 class VideoEncoder {
 public:
     VideoEncoder() = default;
@@ -25,25 +31,43 @@ public:
     VideoEncoder(const VideoEncoder&) = delete;
     VideoEncoder& operator=(const VideoEncoder&) = delete;
 
-    // Starts the encoder writing an H.264 MP4 without sound to `path`, fed
-    // width x height RGBA frames at fps.
-    bool Open(const std::string& program, const std::string& path, int width, int height, int fps);
-    // One frame, top row first; false when the encoder has gone.
-    bool Write(const uint8_t* rgba, size_t bytes);
-    // Ends the stream and waits for the encoder; true when it succeeded.
+    // Starts the encoder writing `path`, fed width x height frames at fps
+    // and 16-bit stereo sound at `rate`.
+    bool Open(const std::string& program, const std::string& path, int width, int height, int fps, uint32_t rate);
+    // One frame (RGBA, top row first; null for sound only) and the sound
+    // that goes with it; false once the encoder has gone.
+    bool Write(const uint8_t* rgba, const int16_t* sound, size_t soundFrames);
+    // Ends both streams and waits for the encoder; true when it succeeded.
     bool Close();
-    // CPU seconds the encoder used, known after Close.
+
+    // Known after Close: the encoder process's CPU seconds; the writer
+    // thread's CPU seconds converting and writing into the pipes; the
+    // seconds Write waited for a free slot.
     double cpuSeconds = 0;
+    double convertCpu = 0;
+    double pipeCpu = 0;
+    double waitSeconds = 0;
 
 private:
-    pid_t pid = -1;
-    int fd = -1;
-};
+    struct Slot {
+        std::vector<uint8_t> rgba;
+        bool hasPicture = false;
+        std::vector<int16_t> sound;
+    };
+    void writerLoop();
 
-// Muxes the picture of `video` and the sound of `wav` into `out`: the
-// picture copied, the sound encoded as AAC. True when FFmpeg succeeded.
-bool Mux(const std::string& program, const std::string& video, const std::string& wav, const std::string& out,
-         double* cpuSeconds);
+    pid_t pid = -1;
+    int videoFd = -1, soundFd = -1;
+    int width = 0, height = 0;
+    std::thread writer;
+    std::mutex mutex;
+    std::condition_variable changed;
+    Slot slots[2];
+    int filled = 0;  // slots waiting for the writer, from `next`
+    int next = 0;    // the slot the writer takes next
+    bool closing = false;
+    bool failed = false;
+};
 
 // Writes 16-bit stereo samples as a WAV file.
 bool WriteWav(const std::string& path, const int16_t* samples, size_t frames, uint32_t rate);

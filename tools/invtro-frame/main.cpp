@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         platform::SetMessageHook(messageToStderr);
+        const std::string missing = frames::MissingPicture();
+        if (!missing.empty()) {
+            std::fprintf(stderr, "invtro-frame: cannot read %s: run it in the folder that holds Data/\n",
+                         missing.c_str());
+            return 1;
+        }
         frames::FrameDriver driver;
         if (!driver.Start(steered)) {
             std::fprintf(stderr, "invtro-frame: the program could not start\n");
