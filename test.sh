@@ -1,10 +1,15 @@
 #!/bin/bash
 # test.sh -- installs what is missing, builds everything and runs every test.
 # ./test.sh windows: the same for the Windows program, under Wine.
+# ./test.sh web: the web page, built and driven in headless Chromium.
 set -e
 if [ "${1:-}" = windows ]; then
     shift
     exec "$(dirname "$0")/scripts/test_windows.sh" "$@"
+fi
+if [ "${1:-}" = web ]; then
+    shift
+    exec "$(dirname "$0")/scripts/test_web.sh" "$@"
 fi
 source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/scripts/xvfb.sh"

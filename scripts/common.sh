@@ -22,6 +22,16 @@ TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio p
 WINDOWS_PACKAGES="cmake make python3 zip g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64"
 WINDOWS_TEST_PACKAGES="wine wine64 googletest xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils"
 
+# Packages for the web page: Emscripten (with its clang, lld and binaryen,
+# whose wasm-opt the page's ASYNCIFY pass needs), CMake, python3 for the
+# local server, and gzip for the page's download size.
+WEB_PACKAGES="emscripten cmake make python3 gzip"
+
+# Packages for the web page's tests: Chromium, which they drive headless,
+# and python3 for picking a free port and waiting for the server. Node.js
+# and npm are installed by the entry itself, only where they are missing.
+WEB_TEST_PACKAGES="chromium python3"
+
 missing_packages() {
     local missing=""
     for p in "$@"; do

@@ -5,13 +5,21 @@
 # run. Prints ctest's summary and how long it all took; exits non-zero when
 # anything failed. Takes many minutes (downloads, builds, the whole suite).
 #
-#   scripts/fresh_machine.sh [--keep]   (--keep leaves the system in place)
+#   scripts/fresh_machine.sh [--keep] [ENTRY]
+#
+# --keep leaves the system in place; ENTRY is an entry of test.sh (windows,
+# web) run instead of the Linux suite.
 #
 # Needs root, debootstrap and git. The package mirror is the host's own, read
 # from its apt sources.
 set -u
 keep=0
-[ "${1:-}" = "--keep" ] && keep=1
+[ "${1:-}" = "--keep" ] && { keep=1; shift; }
+entry="${1:-}"
+case "$entry" in
+""|windows|web) ;;
+*) echo "fresh_machine.sh: unknown entry $entry (windows, web)" >&2; exit 2 ;;
+esac
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 [ "$(id -u)" -eq 0 ] || { echo "fresh_machine.sh: run it as root" >&2; exit 2; }
@@ -121,17 +129,29 @@ mount_in /dev/shm -t tmpfs -o mode=1777 tmpfs
 mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix
 mount_in /tmp/.X11-unix --bind /tmp/.X11-unix
 
-echo "== ./test.sh as root inside (log: test.log)"
+# A host whose TLS traffic passes a proxy with a certificate of its own
+# names it in NODE_EXTRA_CA_CERTS: npm inside needs it too.
+extra_env=()
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+    cp "$NODE_EXTRA_CA_CERTS" "$target/root/extra-ca.pem"
+    extra_env=(NODE_EXTRA_CA_CERTS=/root/extra-ca.pem)
+fi
+
+echo "== ./test.sh${entry:+ $entry} as root inside (log: test.log)"
 test_start=$SECONDS
 in_background chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    /bin/bash -c 'cd /root/invtro && ./test.sh' >"$log" 2>&1 </dev/null
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${extra_env[@]}" \
+    /bin/bash -c 'cd /root/invtro && ./test.sh "$@"' test.sh $entry >"$log" 2>&1 </dev/null
 code=$?
 echo "   took $((SECONDS - test_start)) s"
 
-echo "== ctest's summary"
+echo "== the summary"
 if grep -q 'tests passed\|tests failed' "$log"; then
     sed -n '/tests passed\|tests failed/,$p' "$log"
+elif [ "$entry" = web ] && grep -q '^== ' "$log"; then
+    # The web entry's parts with their times, and the checks.
+    grep '^== \|^ok \|^FAIL\|passed, .* failed' "$log"
+    [ "$code" -eq 0 ] || { echo "== the log's end"; tail -30 "$log"; }
 else
     tail -40 "$log"
 fi

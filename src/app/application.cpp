@@ -64,6 +64,7 @@ bool Application::Frame() {
     }
     if (window->active) {
         if (!effects->Frame()) return false;
+        platform::NoteFrame(sound->GetSongPosition(), sound->GetTime());
     }
     window->Swap();
     return true;

@@ -19,6 +19,8 @@ void RealAudioPlayLoop(RealAudio* audio, const void* buffer, uint32_t bytes);
 uint64_t RealAudioPosition(RealAudio* audio);
 void RealAudioReset(RealAudio* audio);
 void RealAudioClose(RealAudio* audio);
+// See SetAudioRefill in platform.h; only a backend without threads is asked.
+void RealAudioSetRefill(RealAudio* audio, void (*refill)());
 
 // Shows a modal box with OK, or Yes and No when `question`; *yes gets the
 // answer of a question. False when no box could be shown.

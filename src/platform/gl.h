@@ -19,3 +19,8 @@
 
 #include <GL/gl.h>
 #include <GL/glu.h>
+
+// In the browser, what the GL 1.1 emulation lacks is the program's own.
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/web_gl.h"
+#endif

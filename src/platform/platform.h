@@ -2,7 +2,8 @@
 //
 // This header is the only door to the system: windows, dialogs, message
 // boxes, the GL context, events, the waveform-audio device, threads and the
-// clock. One backend implements it (src/platform/sdl/, src/platform/win32/);
+// clock. One backend implements it (src/platform/sdl/, src/platform/win32/,
+// src/platform/web/);
 // the build picks the backend. Nothing outside src/platform/ includes an OS
 // or SDL header.
 #pragma once
@@ -82,6 +83,11 @@ void SwapGLBuffers(DeviceContext* dc);
 // Asks for vertical sync; a refusal is not an error.
 void SetSwapInterval(int interval);
 
+// Says what the frame about to be presented shows: the song position
+// ((order << 16) | row) and song time it was drawn for. The browser backend
+// keeps it for its test hooks; the desktop backends have no use for it.
+void NoteFrame(uint32_t songPosition, uint32_t songTimeMs);
+
 // ===========================================================================
 // Events (non-waiting pump)
 // ===========================================================================
@@ -134,6 +140,11 @@ uint64_t AudioPosition(AudioDevice* device);
 void AudioReset(AudioDevice* device);
 void AudioClose(AudioDevice* device);
 
+// Where the backend has no threads (ThreadsAvailable() is false), the
+// device runs `refill` itself each time it has taken samples from the ring,
+// in place of a thread that refills it; null stops that.
+void SetAudioRefill(AudioDevice* device, void (*refill)());
+
 void SelectVirtualAudio(bool useVirtual);
 // Sets the play position of a virtual device, in bytes.
 void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes);
@@ -145,6 +156,10 @@ void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes);
 struct Thread;
 
 typedef int (*ThreadProc)(void* argument);
+
+// False on a backend that runs the program on one thread only (the
+// browser): StartThread then always fails.
+bool ThreadsAvailable();
 
 // Starts a thread; timeCritical asks for the highest priority the system
 // grants. Null on failure.

@@ -229,9 +229,11 @@ bool detectAvx2() {
 bool gUseAvx2 = detectAvx2();
 #endif
 
+#if INVTRO_MIXER_AVX2
 // Below this many frames the vector loop's setup costs more than it saves
 // (tiny loops at high steps mix a frame or two per segment).
 constexpr int32_t kMinVectorFrames = 4;
+#endif
 
 int64_t mixConstantBest(const int16_t* data, int64_t lastReadable, int64_t pos, int64_t delta, float* out, int32_t n,
                         float gainLeft, float gainRight) {

@@ -142,7 +142,11 @@ bool StartSong(XmSong* song) {
 
     platform::AudioPlayLoop(gDevice, gOutput, gTotalFrames * kBytesPerFrame);
     gStopRequest.store(false, std::memory_order_relaxed);
-    if (gThreadEnabled) {
+    if (gThreadEnabled && !platform::ThreadsAvailable()) {
+        // One thread only (the browser): the device runs the catch-up pass
+        // each time it takes samples from the ring, with the ring as slack.
+        platform::SetAudioRefill(gDevice, OutputCatchUp);
+    } else if (gThreadEnabled) {
         gThread = platform::StartThread(OutputThread, nullptr, true);
         if (!gThread) {
             StopSong(song);
@@ -162,6 +166,7 @@ bool StopSong(XmSong* song) {
         gThread = nullptr;
     }
     // The device must let go of the ring before it is freed.
+    if (gDevice) platform::SetAudioRefill(gDevice, nullptr);
     if (gDevice && gOutput) platform::AudioReset(gDevice);
     freeBuffers();
     gSong = nullptr;

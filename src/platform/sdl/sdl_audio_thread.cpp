@@ -109,6 +109,9 @@ void RealAudioReset(RealAudio* device) {
     SDL_UnlockAudioDevice(device->id);
 }
 
+// The output refills the ring from a thread of its own here.
+void RealAudioSetRefill(RealAudio*, void (*)()) {}
+
 void RealAudioClose(RealAudio* device) {
     SDL_CloseAudioDevice(device->id);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -151,6 +154,8 @@ void JoinThread(Thread* thread) {
     SDL_WaitThread(thread->sdl, nullptr);
     delete thread;
 }
+
+bool ThreadsAvailable() { return true; }
 
 void SleepMs(uint32_t ms) { SDL_Delay(ms); }
 

@@ -54,6 +54,10 @@ void AudioClose(AudioDevice* device) {
     delete device;
 }
 
+void SetAudioRefill(AudioDevice* device, void (*refill)()) {
+    if (device && device->real) backend::RealAudioSetRefill(device->real, refill);
+}
+
 void SetVirtualAudioPosition(AudioDevice* device, uint64_t bytes) {
     if (device && !device->real) device->virtualPosition.store(bytes, std::memory_order_release);
 }

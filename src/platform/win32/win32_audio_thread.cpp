@@ -95,6 +95,9 @@ uint64_t RealAudioPosition(RealAudio* audio) {
 
 void RealAudioReset(RealAudio* audio) { releaseBuffer(audio); }
 
+// The output refills the ring from a thread of its own here.
+void RealAudioSetRefill(RealAudio*, void (*)()) {}
+
 void RealAudioClose(RealAudio* audio) {
     releaseBuffer(audio);
     waveOutClose(audio->handle);
@@ -138,6 +141,8 @@ void JoinThread(Thread* thread) {
     CloseHandle(thread->handle);
     delete thread;
 }
+
+bool ThreadsAvailable() { return true; }
 
 void SleepMs(uint32_t ms) { Sleep(ms); }
 

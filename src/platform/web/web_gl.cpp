@@ -1,0 +1,192 @@
+// web_gl.cpp -- the GL calls the browser's emulation lacks or draws
+// differently: outlines, wide lines, the mipmap builder, glClearDepth.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/gl.h"
+
+// The real calls, past the macros of web_gl.h.
+#undef glPolygonMode
+#undef glLineWidth
+#undef glBegin
+#undef glEnd
+#undef glVertex2i
+#undef glVertex2f
+#undef glVertex3f
+#undef glShadeModel
+#undef glHint
+
+// WebGL's depth calls (from OpenGL ES) are not in the desktop header.
+extern "C" void glClearDepthf(GLclampf depth);
+extern "C" void glDepthRangef(GLclampf nearValue, GLclampf farValue);
+
+namespace webgl {
+
+namespace {
+
+GLenum gPolygonMode = GL_FILL;
+GLfloat gLineWidth = 1.0f;
+// While a primitive is being redrawn, its vertices are kept until glEnd.
+bool gCollecting = false;
+GLenum gMode = GL_TRIANGLES;
+std::vector<GLfloat> gVertices;  // x, y, z
+
+void vertex(GLfloat x, GLfloat y, GLfloat z) {
+    if (!gCollecting) {
+        glVertex3f(x, y, z);
+        return;
+    }
+    gVertices.push_back(x);
+    gVertices.push_back(y);
+    gVertices.push_back(z);
+}
+
+void edge(const GLfloat* a, const GLfloat* b) {
+    glVertex3f(a[0], a[1], a[2]);
+    glVertex3f(b[0], b[1], b[2]);
+}
+
+// Each triangle's three edges as lines. An outlined polygon's edges have
+// the depth of its face; a line's depth is only close to it, so the lines
+// are pulled a hair towards the viewer to pass the depth test on the faces
+// they border, as outlines do.
+void drawOutlines() {
+    glDepthRangef(0.0f, 0.9995f);
+    glBegin(GL_LINES);
+    for (size_t t = 0; t + 9 <= gVertices.size(); t += 9) {
+        const GLfloat* v = gVertices.data() + t;
+        edge(v, v + 3);
+        edge(v + 3, v + 6);
+        edge(v + 6, v);
+    }
+    glEnd();
+    glDepthRangef(0.0f, 1.0f);
+}
+
+// Each line as a quad gLineWidth wide, across the line in its x-y plane.
+void drawWideLines() {
+    const float half = gLineWidth * 0.5f;
+    glBegin(GL_QUADS);
+    for (size_t l = 0; l + 6 <= gVertices.size(); l += 6) {
+        const GLfloat* a = gVertices.data() + l;
+        const GLfloat* b = a + 3;
+        float dx = b[0] - a[0], dy = b[1] - a[1];
+        float length = std::sqrt(dx * dx + dy * dy);
+        if (length <= 0.0f) continue;
+        float nx = -dy / length * half, ny = dx / length * half;
+        glVertex3f(a[0] + nx, a[1] + ny, a[2]);
+        glVertex3f(b[0] + nx, b[1] + ny, b[2]);
+        glVertex3f(b[0] - nx, b[1] - ny, b[2]);
+        glVertex3f(a[0] - nx, a[1] - ny, a[2]);
+    }
+    glEnd();
+}
+
+}  // namespace
+
+void PolygonMode(GLenum, GLenum mode) { gPolygonMode = mode; }
+
+void LineWidth(GLfloat width) {
+    gLineWidth = width;
+    glLineWidth(1.0f);
+}
+
+void Begin(GLenum mode) {
+    gMode = mode;
+    gCollecting = (mode == GL_TRIANGLES && gPolygonMode == GL_LINE) || (mode == GL_LINES && gLineWidth > 1.0f);
+    if (gCollecting) {
+        gVertices.clear();
+        return;
+    }
+    glBegin(mode);
+}
+
+void End() {
+    if (!gCollecting) {
+        glEnd();
+        return;
+    }
+    gCollecting = false;
+    if (gMode == GL_TRIANGLES)
+        drawOutlines();
+    else
+        drawWideLines();
+}
+
+void Vertex2i(GLint x, GLint y) { vertex(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f); }
+void Vertex2f(GLfloat x, GLfloat y) { vertex(x, y, 0.0f); }
+void Vertex3f(GLfloat x, GLfloat y, GLfloat z) { vertex(x, y, z); }
+
+void ShadeModel(GLenum) {}
+void Hint(GLenum, GLenum) {}
+
+}  // namespace webgl
+
+namespace {
+
+bool powerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The power of two nearest to n (the larger one on a tie).
+int nearestPowerOfTwo(int n) {
+    int p = 1;
+    while (p * 2 <= n) p *= 2;
+    return n - p >= p * 2 - n ? p * 2 : p;
+}
+
+// Resamples a w x h RGBA picture to nw x nh, each target pixel the mean of
+// the source pixels its area covers (at least the one under its centre).
+std::vector<uint8_t> resample(const uint8_t* src, int w, int h, int nw, int nh) {
+    std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * 4);
+    for (int y = 0; y < nh; y++) {
+        int y0 = y * h / nh, y1 = (y + 1) * h / nh;
+        if (y1 <= y0) y1 = y0 + 1;
+        for (int x = 0; x < nw; x++) {
+            int x0 = x * w / nw, x1 = (x + 1) * w / nw;
+            if (x1 <= x0) x1 = x0 + 1;
+            uint32_t sum[4] = {0, 0, 0, 0};
+            for (int sy = y0; sy < y1; sy++)
+                for (int sx = x0; sx < x1; sx++)
+                    for (int c = 0; c < 4; c++) sum[c] += src[(static_cast<size_t>(sy) * w + sx) * 4 + c];
+            uint32_t count = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            for (int c = 0; c < 4; c++)
+                out[(static_cast<size_t>(y) * nw + x) * 4 + c] = static_cast<uint8_t>((sum[c] + count / 2) / count);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// WebGL takes no double-precision depth.
+extern "C" void glClearDepth(GLclampd depth) { glClearDepthf(static_cast<GLclampf>(depth)); }
+
+// The emulation has no GLU mipmap builder. This one takes what the program
+// uploads (RGBA bytes): a picture whose sides are not powers of two (which
+// WebGL cannot repeat) is resampled to the nearest ones, then every level
+// down to 1 x 1 is the 2 x 2 box mean of the one above.
+extern "C" GLint gluBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type,
+                                   const void* data) {
+    if (format != GL_RGBA || type != GL_UNSIGNED_BYTE || width <= 0 || height <= 0 || !data) return GLU_INVALID_ENUM;
+    int w = width, h = height;
+    std::vector<uint8_t> level;
+    if (powerOfTwo(w) && powerOfTwo(h)) {
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        level.assign(bytes, bytes + static_cast<size_t>(w) * h * 4);
+    } else {
+        int nw = nearestPowerOfTwo(w), nh = nearestPowerOfTwo(h);
+        level = resample(static_cast<const uint8_t*>(data), w, h, nw, nh);
+        w = nw;
+        h = nh;
+    }
+    for (GLint n = 0;; n++) {
+        glTexImage2D(target, n, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+        if (w == 1 && h == 1) break;
+        int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
+        level = resample(level.data(), w, h, nw, nh);
+        w = nw;
+        h = nh;
+    }
+    return 0;
+}
