@@ -1,5 +1,6 @@
 // web_gl.cpp -- the GL calls the browser's emulation lacks or draws
-// differently: outlines, wide lines, the mipmap builder, glClearDepth.
+// differently: outlines, wide lines, colours between glBegin and glEnd, the
+// mipmap builder, glClearDepth.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +18,9 @@
 #undef glVertex3f
 #undef glShadeModel
 #undef glHint
+#undef glColor4ub
+#undef glColor3ub
+#undef glColor4f
 
 // WebGL's depth calls (from OpenGL ES) are not in the desktop header.
 extern "C" void glClearDepthf(GLclampf depth);
@@ -33,8 +37,28 @@ bool gCollecting = false;
 GLenum gMode = GL_TRIANGLES;
 std::vector<GLfloat> gVertices;  // x, y, z
 
+// The last colour call inside the primitive being drawn, replayed before
+// each of its vertices that has none of its own.
+enum class ColorCall { None, Ub4, Ub3, F4 };
+ColorCall gColorCall = ColorCall::None;
+GLubyte gColorUb[4];
+GLfloat gColorF[4];
+bool gInPrimitive = false;
+bool gVertexHasColor = false;
+
+void replayColor() {
+    switch (gColorCall) {
+    case ColorCall::Ub4: glColor4ub(gColorUb[0], gColorUb[1], gColorUb[2], gColorUb[3]); break;
+    case ColorCall::Ub3: glColor3ub(gColorUb[0], gColorUb[1], gColorUb[2]); break;
+    case ColorCall::F4: glColor4f(gColorF[0], gColorF[1], gColorF[2], gColorF[3]); break;
+    case ColorCall::None: break;
+    }
+}
+
 void vertex(GLfloat x, GLfloat y, GLfloat z) {
     if (!gCollecting) {
+        if (!gVertexHasColor) replayColor();
+        gVertexHasColor = false;
         glVertex3f(x, y, z);
         return;
     }
@@ -100,11 +124,16 @@ void Begin(GLenum mode) {
         gVertices.clear();
         return;
     }
+    gInPrimitive = true;
+    gColorCall = ColorCall::None;
+    gVertexHasColor = false;
     glBegin(mode);
 }
 
 void End() {
     if (!gCollecting) {
+        gInPrimitive = false;
+        gColorCall = ColorCall::None;
         glEnd();
         return;
     }
@@ -118,6 +147,30 @@ void End() {
 void Vertex2i(GLint x, GLint y) { vertex(static_cast<GLfloat>(x), static_cast<GLfloat>(y), 0.0f); }
 void Vertex2f(GLfloat x, GLfloat y) { vertex(x, y, 0.0f); }
 void Vertex3f(GLfloat x, GLfloat y, GLfloat z) { vertex(x, y, z); }
+
+void Color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
+    glColor4ub(r, g, b, a);
+    if (!gInPrimitive) return;
+    gColorCall = ColorCall::Ub4;
+    gColorUb[0] = r, gColorUb[1] = g, gColorUb[2] = b, gColorUb[3] = a;
+    gVertexHasColor = true;
+}
+
+void Color3ub(GLubyte r, GLubyte g, GLubyte b) {
+    glColor3ub(r, g, b);
+    if (!gInPrimitive) return;
+    gColorCall = ColorCall::Ub3;
+    gColorUb[0] = r, gColorUb[1] = g, gColorUb[2] = b;
+    gVertexHasColor = true;
+}
+
+void Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    glColor4f(r, g, b, a);
+    if (!gInPrimitive) return;
+    gColorCall = ColorCall::F4;
+    gColorF[0] = r, gColorF[1] = g, gColorF[2] = b, gColorF[3] = a;
+    gVertexHasColor = true;
+}
 
 void ShadeModel(GLenum) {}
 void Hint(GLenum, GLenum) {}

@@ -21,6 +21,12 @@ void Vertex3f(GLfloat x, GLfloat y, GLfloat z);
 // WebGL always interpolates colours (GL_SMOOTH) and corrects perspective:
 // the requests are met without a call.
 void ShadeModel(GLenum mode);
+// The emulation takes a colour given between glBegin and glEnd as part of
+// the next vertex only, and then expects one before every vertex: a colour
+// given there is repeated before each following vertex of the primitive.
+void Color4ub(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
+void Color3ub(GLubyte r, GLubyte g, GLubyte b);
+void Color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void Hint(GLenum target, GLenum mode);
 
 }  // namespace webgl
@@ -33,4 +39,7 @@ void Hint(GLenum target, GLenum mode);
 #define glVertex2f webgl::Vertex2f
 #define glVertex3f webgl::Vertex3f
 #define glShadeModel webgl::ShadeModel
+#define glColor4ub webgl::Color4ub
+#define glColor3ub webgl::Color3ub
+#define glColor4f webgl::Color4f
 #define glHint webgl::Hint
