@@ -46,13 +46,18 @@ const CHROMIUM_FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-uns
 // was not found) scored 38, another scene 60 and more.
 const FRAME_THRESHOLD = 8;
 // The positions screenshotted: the opening picture, the credits over the
-// grid, the title's polyhedron over the blocks, the blocks with the
-// invitation text.
+// grid, the title's polyhedron over the blocks, the block floor under the
+// invitation's panel as its first characters fly in. Later in the text the
+// typed length follows the frame rate (a character per frame at most, 76 ms
+// apart at least), so a slow page is behind the desktop's 60 Hz there.
 const SCENES = [
     { name: 'opening', order: 0, row: 40 },
     { name: 'credits', order: 1, row: 8 },
     { name: 'title', order: 3, row: 24 },
-    { name: 'invitation', order: 9, row: 64 },
+    // The character flying in is up to ten times its size, and its size and
+    // place follow the time since the last one landed, that is the frame
+    // times: it alone can cover a twentieth of the picture.
+    { name: 'invitation', order: 7, row: 4, threshold: 20 },
 ];
 // The end of the show and how long the whole of it may take in real time
 // (about 140 s, with the loading and a slow machine's margin).
@@ -324,13 +329,15 @@ async function compareSound(page) {
     check('show: the AudioContext runs at the mixer\'s rate', rate === wav.rate, `${rate} Hz, the render's ${wav.rate} Hz`);
 }
 
-// The desktop frames at the song times of the page's frames, drawn by
-// invtro-frame from its usual warm-up, and the differences.
+// The desktop frames at the song times of the page's frames, and the
+// differences. Some scenes carry state over their whole window (the typed
+// text, the logos' trails), so invtro-frame draws every frame from the
+// song's start, as the page did, not from a short warm-up.
 function compareFrames(shots) {
     const desktop = path.resolve(args.shots, 'desktop');
     fs.mkdirSync(desktop, { recursive: true });
     for (const f of fs.readdirSync(desktop)) fs.unlinkSync(path.join(desktop, f));
-    execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
+    execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, '--warmup', '1000000', ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
     const written = fs.readdirSync(desktop).filter((f) => f.endsWith('.png')).sort((a, b) => msOf(a) - msOf(b));
     const pictures = shots.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
     for (const p of pictures) {
@@ -345,10 +352,10 @@ function compareFrames(shots) {
         // The same page frame against the other scenes' desktop frames: what
         // a wrong picture scores, to show the measure tells them apart.
         const others = pictures.filter((q) => q !== p && q.desk).map((q) => meanAbsDiff(p.page, q.desk).mean);
-        check(`frame ${p.scene.name}: matches the desktop frame`, d.mean < FRAME_THRESHOLD,
+        check(`frame ${p.scene.name}: matches the desktop frame`, d.mean < (p.scene.threshold || FRAME_THRESHOLD),
             `page at ${pos(p.at)}, desktop ${p.deskFile}: mean absolute difference ` +
             `${d.mean.toFixed(2)} (R ${d.perChannel[0].toFixed(2)}, G ${d.perChannel[1].toFixed(2)}, B ${d.perChannel[2].toFixed(2)}), ` +
-            `threshold ${FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ') || '-'}`);
+            `threshold ${p.scene.threshold || FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ') || '-'}`);
     }
 }
 
