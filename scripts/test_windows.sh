@@ -40,7 +40,10 @@ for target in $TARGETS; do
     echo "== $target: cross-built in $((SECONDS - t0)) s"
     "$target-w64-mingw32-objdump" -p "$dir/invtro.exe" | awk '/DLL Name:/ {print "   imports", $3}'
     t0=$SECONDS
-    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L unit) || status=1
+    # Now and then Wine ends a test process at its start, before it prints a
+    # line (seen once: 0.02 s, no output); such a test runs once more. A test
+    # that fails on its own fails both times.
+    (cd "$dir" && ctest --output-on-failure -j "$(nproc)" -L unit --repeat until-pass:2) || status=1
     echo "== $target: unit suites under Wine in $((SECONDS - t0)) s"
     for scenario in $E2E; do
         t0=$SECONDS
