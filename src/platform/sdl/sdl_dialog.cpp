@@ -10,6 +10,7 @@
 #include "data/pictures.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/shared/message_box.h"
 #include "platform/sdl/sdl_local.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialog_model.h"
@@ -158,21 +159,12 @@ bool runDialog(ui::DialogModel& dialog, bool withPicture) {
     return true;
 }
 
-ui::IconKind iconKind(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Stop: return ui::IconKind::Stop;
-    case MessageIcon::Exclamation: return ui::IconKind::Exclamation;
-    case MessageIcon::Information: return ui::IconKind::Information;
-    }
-    return ui::IconKind::Information;
-}
-
 }  // namespace
 
 namespace backend {
 
 bool ShowBox(const char* caption, const char* text, MessageIcon icon, bool question, bool* yes) {
-    ui::DialogModel box = ui::MakeMessageBox(caption, text, iconKind(icon), question);
+    ui::DialogModel box = ui::MakeMessageBox(caption, text, MessageBoxIcon(icon), question);
     if (!runDialog(box, false)) return false;
     *yes = box.result == ui::kIdYes;
     return true;

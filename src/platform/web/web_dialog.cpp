@@ -11,6 +11,7 @@
 #include "data/pictures.h"
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/shared/message_box.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/dialog_model.h"
 #include "platform/web/web_local.h"
@@ -42,15 +43,6 @@ void runDialog(ui::DialogModel& dialog, bool withPicture) {
     invtro_web_hide_overlay();
 }
 
-ui::IconKind iconKind(MessageIcon icon) {
-    switch (icon) {
-    case MessageIcon::Stop: return ui::IconKind::Stop;
-    case MessageIcon::Exclamation: return ui::IconKind::Exclamation;
-    case MessageIcon::Information: return ui::IconKind::Information;
-    }
-    return ui::IconKind::Information;
-}
-
 // The page's key codes (KeyboardEvent.keyCode) for the keys a dialog takes.
 bool dialogKey(int code, ui::Key* key) {
     switch (code) {
@@ -71,7 +63,7 @@ bool dialogKey(int code, ui::Key* key) {
 namespace backend {
 
 bool ShowBox(const char* caption, const char* text, MessageIcon icon, bool question, bool* yes) {
-    ui::DialogModel box = ui::MakeMessageBox(caption, text, iconKind(icon), question);
+    ui::DialogModel box = ui::MakeMessageBox(caption, text, MessageBoxIcon(icon), question);
     const char* covered = web::State();
     invtro_web_set_message(text);
     web::SetState("message");
