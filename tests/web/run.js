@@ -40,24 +40,22 @@ const CHROMIUM_FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-uns
 // the mean absolute difference, averaged over R, G and B, stays below this
 // (on 0..255). The page draws through Emscripten's GL emulation and
 // SwiftShader, the desktop through Mesa: edges, blending and texture
-// filtering round a little differently, and scenes that carry state from
-// frame to frame (trails, pulses) saw other frame times before. The same
-// frame scored about 1 here; the frame without its pictures (a Data/ that
-// was not found) scored 38, another scene 60 and more.
+// filtering round a little differently. The desktop draws the frames the
+// page drew, at the same song times, so what carries over from frame to
+// frame (the typed text, its flying character, trails) is the same. The
+// same frame scored about 1 to 3 here; the frame without its pictures (a
+// Data/ that was not found) scored 38, another scene 60 and more, and the
+// invitation drawn after other frame times (its flying character ten times
+// its size) 40.
 const FRAME_THRESHOLD = 8;
 // The positions screenshotted: the opening picture, the credits over the
 // grid, the title's polyhedron over the blocks, the block floor under the
-// invitation's panel as its first characters fly in. Later in the text the
-// typed length follows the frame rate (a character per frame at most, 76 ms
-// apart at least), so a slow page is behind the desktop's 60 Hz there.
+// invitation's panel as its first characters fly in.
 const SCENES = [
     { name: 'opening', order: 0, row: 40 },
     { name: 'credits', order: 1, row: 8 },
     { name: 'title', order: 3, row: 24 },
-    // The character flying in is up to ten times its size, and its size and
-    // place follow the time since the last one landed, that is the frame
-    // times: it alone can cover a twentieth of the picture.
-    { name: 'invitation', order: 7, row: 4, threshold: 20 },
+    { name: 'invitation', order: 7, row: 4 },
 ];
 // The end of the show and how long the whole of it may take in real time
 // (about 140 s, with the loading and a slow machine's margin).
@@ -138,8 +136,11 @@ async function holdAndShoot(page, file) {
     const canvas = await page.$('#canvas');
     await canvas.screenshot({ path: file });
     const after = await hook(page, 'position()');
+    // Every frame's song time up to the one held, for the desktop to draw
+    // the same frames.
+    const times = await hook(page, 'frameTimes()');
     await hook(page, 'hold(false)');
-    return { before, after };
+    return { before, after, times };
 }
 
 // The simple cases share one shape: a query, what is clicked in the dialog,
@@ -261,9 +262,9 @@ async function playShow(browser, shots) {
         if (!check(`show: the show reaches ${scene.name} (${scene.order}:${scene.row})`, reached,
             `at ${pos(await tell(page, 'position()'))}, state ${await tell(page, 'state()')}, ${seconds(t1)} s after "GO!"`)) break;
         const file = path.join(args.shots, `scene-${scene.name}.png`);
-        let before, after;
+        let before, after, times;
         try {
-            ({ before, after } = await holdAndShoot(page, file));
+            ({ before, after, times } = await holdAndShoot(page, file));
         } catch (e) {
             // A page that stops answering fails this scene; the show goes on.
             check(`show: ${scene.name} screenshotted`, false, `${String(e).split('\n')[0]}, ${seconds(t1)} s after "GO!"`);
@@ -275,7 +276,7 @@ async function playShow(browser, shots) {
         // A page that fell far behind shows another scene than the one meant.
         check(`show: ${scene.name} screenshotted in its order`, after.order === scene.order,
             `at ${pos(after)}, meant ${scene.order}:${scene.row}`);
-        shots.push({ scene, file, at: after });
+        shots.push({ scene, file, at: after, times });
         // The page records the song's first 10 s: compare them once heard.
         if (scene === SCENES[1]) {
             if (await reach(SOUND_COMPARED_BY)) await compareSound(page);
@@ -330,14 +331,17 @@ async function compareSound(page) {
 }
 
 // The desktop frames at the song times of the page's frames, and the
-// differences. Some scenes carry state over their whole window (the typed
-// text, the logos' trails), so invtro-frame draws every frame from the
-// song's start, as the page did, not from a short warm-up.
+// differences. Some scenes carry state from frame to frame (the typed text
+// and its flying character, the logos' trails), so invtro-frame draws every
+// frame the page drew, at the same song times, from the song's start.
 function compareFrames(shots) {
     const desktop = path.resolve(args.shots, 'desktop');
     fs.mkdirSync(desktop, { recursive: true });
     for (const f of fs.readdirSync(desktop)) fs.unlinkSync(path.join(desktop, f));
-    execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, '--warmup', '1000000', ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
+    const timesFile = path.join(desktop, 'frame-times.txt');
+    fs.writeFileSync(timesFile, (shots[shots.length - 1].times || []).join('\n') + '\n');
+    execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, '--warmup', '1000000', '--frame-times', timesFile,
+        ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
     const written = fs.readdirSync(desktop).filter((f) => f.endsWith('.png')).sort((a, b) => msOf(a) - msOf(b));
     const pictures = shots.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
     for (const p of pictures) {
@@ -352,10 +356,10 @@ function compareFrames(shots) {
         // The same page frame against the other scenes' desktop frames: what
         // a wrong picture scores, to show the measure tells them apart.
         const others = pictures.filter((q) => q !== p && q.desk).map((q) => meanAbsDiff(p.page, q.desk).mean);
-        check(`frame ${p.scene.name}: matches the desktop frame`, d.mean < (p.scene.threshold || FRAME_THRESHOLD),
+        check(`frame ${p.scene.name}: matches the desktop frame`, d.mean < FRAME_THRESHOLD,
             `page at ${pos(p.at)}, desktop ${p.deskFile}: mean absolute difference ` +
             `${d.mean.toFixed(2)} (R ${d.perChannel[0].toFixed(2)}, G ${d.perChannel[1].toFixed(2)}, B ${d.perChannel[2].toFixed(2)}), ` +
-            `threshold ${p.scene.threshold || FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ') || '-'}`);
+            `threshold ${FRAME_THRESHOLD}; against the other scenes' frames ${others.map((v) => v.toFixed(1)).join(', ') || '-'}`);
     }
 }
 

@@ -1,4 +1,5 @@
 // main.cpp -- invtro-frame: renders the show at chosen song positions into PNG files.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +15,8 @@ namespace {
 
 void usage() {
     std::fprintf(stderr,
-                 "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--steered] WHEN...\n"
+                 "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--frame-times FILE] [--steered]\n"
+                 "                    WHEN...\n"
                  "  WHEN  ORDER:ROW  a song position (decimal), e.g. 5:0\n"
                  "        MSms       a song time in milliseconds, e.g. 7300ms\n"
                  "The song plays on the virtual audio device; for each WHEN, in the order\n"
@@ -23,7 +25,10 @@ void usage() {
                  "that what carries over from frame to frame (trails, beat pulses) looks as\n"
                  "in the running program; the frame at WHEN is written as\n"
                  "DIR/frame-OO-RRR-TTTTTTms.png (DIR defaults to .). --steered sets the song\n"
-                 "position and time directly (%u ms per row) instead of playing the song.\n",
+                 "position and time directly (%u ms per row) instead of playing the song.\n"
+                 "--frame-times FILE draws the frames at the song times (ms, increasing) that\n"
+                 "FILE lists instead, as another run drew them, so that its frame-to-frame\n"
+                 "state is the same; past its last time, frames follow --step again.\n",
                  timeline::kMsPerRow);
 }
 
@@ -48,6 +53,24 @@ bool parseWhen(const char* s, Target* target) {
     return true;
 }
 
+// Song times in ms, separated by white space, not decreasing.
+bool readFrameTimes(const char* path, std::vector<uint32_t>* times) {
+    FILE* f = std::fopen(path, "r");
+    if (!f) return false;
+    unsigned long ms = 0;
+    bool ok = true;
+    while (std::fscanf(f, "%lu", &ms) == 1) {
+        if (ms > 0xFFFFFFFFul || (!times->empty() && ms < times->back())) {
+            ok = false;
+            break;
+        }
+        times->push_back(static_cast<uint32_t>(ms));
+    }
+    if (ok && !std::feof(f)) ok = false;  // something that is not a number
+    std::fclose(f);
+    return ok;
+}
+
 bool messageToStderr(const char* caption, const char* text, bool) {
     std::fprintf(stderr, "%s: %s\n", caption, text);
     return false;
@@ -60,6 +83,7 @@ int main(int argc, char** argv) {
     uint32_t step = 16, warmup = 2000;
     bool steered = false;
     std::vector<Target> targets;
+    std::vector<uint32_t> frameTimes;
     for (int i = 1; i < argc; i++) {
         if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
             outDir = argv[++i];
@@ -67,6 +91,11 @@ int main(int argc, char** argv) {
             step = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
         } else if (!std::strcmp(argv[i], "--warmup") && i + 1 < argc) {
             warmup = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (!std::strcmp(argv[i], "--frame-times") && i + 1 < argc) {
+            if (!readFrameTimes(argv[++i], &frameTimes)) {
+                std::fprintf(stderr, "invtro-frame: cannot read increasing song times from %s\n", argv[i]);
+                return 2;
+            }
         } else if (!std::strcmp(argv[i], "--steered")) {
             steered = true;
         } else {
@@ -97,6 +126,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "invtro-frame: the program could not start\n");
             return 1;
         }
+        size_t nextTime = 0;  // the first of frameTimes not drawn yet
         for (const Target& target : targets) {
             // Where the warm-up starts: a position's song time is estimated
             // (19 ms of song time per 20 ms of audio unless steered).
@@ -115,7 +145,18 @@ int main(int argc, char** argv) {
                 result = 1;
                 continue;
             }
-            if (targetMs > warmup) driver.Advance(targetMs - warmup, until);
+            // The other run's frames first, up to the target; of the frames
+            // it drew at the target's time, the last is the target's own.
+            for (; nextTime < frameTimes.size(); nextTime++) {
+                const uint32_t ms = frameTimes[nextTime];
+                if (ms < driver.Time()) continue;
+                driver.Advance(target.isPosition ? ms : std::min(ms, limit), until);
+                const bool lastAtMs = nextTime + 1 == frameTimes.size() || frameTimes[nextTime + 1] != ms;
+                if (reached() && (lastAtMs || driver.Time() != ms)) break;
+                driver.Frame();
+                driver.Swap();
+            }
+            if (nextTime >= frameTimes.size() && targetMs > warmup) driver.Advance(targetMs - warmup, until);
             while (!reached()) {
                 driver.Frame();
                 driver.Swap();
@@ -124,6 +165,7 @@ int main(int argc, char** argv) {
             }
             if (!target.isPosition) driver.Advance(limit);
             const bool shown = driver.Frame();
+            if (nextTime < frameTimes.size() && frameTimes[nextTime] == driver.Time()) nextTime++;
             const SongPosition p = driver.Position();
             const uint32_t t = driver.Time();
             char name[96];

@@ -10,6 +10,7 @@ mergeInto(LibraryManager.library, {
     state: 'loading-page',
     message: '',
     position: {order: 0, row: 0, ms: 0},
+    frameTimes: [],     // with test hooks: the song time of every frame of the show
     ended: null,
     held: false,
     keys: [],
@@ -210,6 +211,7 @@ mergeInto(LibraryManager.library, {
   invtro_web_note_frame__deps: ['$Invtro'],
   invtro_web_note_frame: function(order, row, ms) {
     Invtro.position = {order: order, row: row, ms: ms >>> 0};
+    if (Invtro.test) Invtro.frameTimes.push(ms >>> 0);
   },
 
   invtro_web_set_title: function(title) {
