@@ -1,6 +1,7 @@
 // web_gl.cpp -- the GL calls the browser's emulation lacks or draws
 // differently: outlines, wide lines, colours between glBegin and glEnd, the
 // mipmap builder, glClearDepth.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -188,8 +189,37 @@ int nearestPowerOfTwo(int n) {
     return n - p >= p * 2 - n ? p * 2 : p;
 }
 
+// Scales a w x h RGBA picture to nw x nh, as the desktop's GLU does: each
+// target pixel is the mean of the source area it covers, partly covered
+// pixels weighted by their share, truncated. A glyph drawn ten times its
+// size shows the difference from a plain box.
+std::vector<uint8_t> scale(const uint8_t* src, int w, int h, int nw, int nh) {
+    std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * 4);
+    const float sx = static_cast<float>(w) / static_cast<float>(nw);
+    const float sy = static_cast<float>(h) / static_cast<float>(nh);
+    for (int y = 0; y < nh; y++) {
+        const float y0 = static_cast<float>(y) * sy, y1 = y0 + sy;
+        for (int x = 0; x < nw; x++) {
+            const float x0 = static_cast<float>(x) * sx, x1 = x0 + sx;
+            float sum[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+            for (int j = static_cast<int>(y0); j < h && static_cast<float>(j) < y1; j++) {
+                const float wy = std::min(y1, static_cast<float>(j + 1)) - std::max(y0, static_cast<float>(j));
+                for (int i = static_cast<int>(x0); i < w && static_cast<float>(i) < x1; i++) {
+                    const float wxy = wy * (std::min(x1, static_cast<float>(i + 1)) - std::max(x0, static_cast<float>(i)));
+                    const uint8_t* pixel = src + (static_cast<size_t>(j) * w + i) * 4;
+                    for (int c = 0; c < 4; c++) sum[c] += static_cast<float>(pixel[c]) * wxy;
+                }
+            }
+            uint8_t* target = out.data() + (static_cast<size_t>(y) * nw + x) * 4;
+            for (int c = 0; c < 4; c++) target[c] = static_cast<uint8_t>(std::min(255.0f, sum[c] / (sx * sy)));
+        }
+    }
+    return out;
+}
+
 // Resamples a w x h RGBA picture to nw x nh, each target pixel the mean of
-// the source pixels its area covers (at least the one under its centre).
+// the source pixels its area covers (at least the one under its centre),
+// rounded: a mipmap level from the one above.
 std::vector<uint8_t> resample(const uint8_t* src, int w, int h, int nw, int nh) {
     std::vector<uint8_t> out(static_cast<size_t>(nw) * nh * 4);
     for (int y = 0; y < nh; y++) {
@@ -217,7 +247,7 @@ extern "C" void glClearDepth(GLclampd depth) { glClearDepthf(static_cast<GLclamp
 
 // The emulation has no GLU mipmap builder. This one takes what the program
 // uploads (RGBA bytes): a picture whose sides are not powers of two (which
-// WebGL cannot repeat) is resampled to the nearest ones, then every level
+// WebGL cannot repeat) is scaled to the nearest ones, then every level
 // down to 1 x 1 is the 2 x 2 box mean of the one above.
 extern "C" GLint gluBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei height, GLenum format, GLenum type,
                                    const void* data) {
@@ -229,7 +259,7 @@ extern "C" GLint gluBuild2DMipmaps(GLenum target, GLint, GLsizei width, GLsizei 
         level.assign(bytes, bytes + static_cast<size_t>(w) * h * 4);
     } else {
         int nw = nearestPowerOfTwo(w), nh = nearestPowerOfTwo(h);
-        level = resample(static_cast<const uint8_t*>(data), w, h, nw, nh);
+        level = scale(static_cast<const uint8_t*>(data), w, h, nw, nh);
         w = nw;
         h = nh;
     }
