@@ -141,6 +141,23 @@ TEST_F(EffectSystemTest, TheFrameAtTheEndDrawsNothing) {
     EXPECT_FALSE(system->Frame());
 }
 
+// Frames held up across the end (longer than the song's tail) find the
+// song started over: the show is over then too. A row that goes back within
+// its order (a pattern loop) is not a new start.
+TEST_F(EffectSystemTest, TheShowIsOverWhenTheSongHasStartedOverUnseen) {
+    new RecordingEffect("all", kEffectByPosition, 0x00000, 0x11005F);
+    system->Init();
+    EXPECT_EQ(renderedAt(0x70010), std::vector<std::string>{"all"});
+    EXPECT_EQ(renderedAt(0x70004), std::vector<std::string>{"all"});
+    EXPECT_EQ(renderedAt(0x110050), std::vector<std::string>{"all"});
+    EXPECT_TRUE(renderedAt(0x00005).empty());
+    clock.position = 0x00005;
+    EXPECT_FALSE(system->Frame());
+    // A new show (Init) starts from the song's start again.
+    system->Init();
+    EXPECT_EQ(renderedAt(0x00005), std::vector<std::string>{"all"});
+}
+
 TEST_F(EffectSystemTest, SelectionByTimeAndAlways) {
     new RecordingEffect("window", kEffectByTime, 1000, 2000);
     new RecordingEffect("from", kEffectByTime, 1500, 0);  // no end

@@ -51,7 +51,7 @@ bool selected(const Effect& e, uint32_t t, SongPosition pos) {
 
 }  // namespace
 
-EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock) { gEffectSystem = this; }
+EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock), furthest(0) { gEffectSystem = this; }
 
 EffectSystem::~EffectSystem() {
     Effect* e = gEffectHead;
@@ -72,6 +72,7 @@ SongPosition SongPositionNow() {
 
 bool EffectSystem::Init() {
     endPos = 0;
+    furthest = 0;
     for (Effect* e = gEffectHead; e; e = e->next) {
         e->Init();
         if (e->mode == kEffectByPosition && e->endPos > endPos) endPos = e->endPos;
@@ -81,7 +82,12 @@ bool EffectSystem::Init() {
 
 bool EffectSystem::Frame() {
     SongPosition pos = clock->GetSongPosition();
-    if (pos >= endPos) return false;
+    // The song starts over a little after the show's end. An order before
+    // one already drawn means the frames were held up across the end (a
+    // window dragged, a stalled page) for longer than that: the show is over
+    // too, rather than playing again.
+    if (pos >= endPos || (pos >> 16) < (furthest >> 16)) return false;
+    if (pos > furthest) furthest = pos;
     for (Effect* e = gEffectHead; e; e = e->next) {
         if (!e->enabled) continue;
         // Read again for every effect, and the position again after the

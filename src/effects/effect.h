@@ -77,6 +77,9 @@ public:
     // sets its own. Scenes that ask for the position during a frame read it
     // through SongPositionNow.
     SongClock* clock;
+
+private:
+    SongPosition furthest;  // the latest position a frame has seen
 };
 
 // The effect system now alive, published by its constructor; null when none.
