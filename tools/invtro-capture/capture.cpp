@@ -53,7 +53,8 @@ const char kUsage[] =
     "screen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise).\n"
     "Exit codes: 0 done, 1 failed while capturing, 2 bad arguments, 3 no encoder,\n"
     "4 an output cannot be written, 5 no GL, 6 the pictures (Data/) are not in the\n"
-    "current folder.\n";
+    "current folder, 7 interrupted (Ctrl+C or SIGTERM): the outputs are finished\n"
+    "and hold the span up to there.\n";
 
 namespace {
 
@@ -198,6 +199,16 @@ bool writable(const std::string& path) {
     return true;
 }
 
+// Ctrl+C and SIGTERM reach the program as a Quit event (the platform layer
+// turns terminal signals into one). Nothing else queues events here: the
+// window is off screen.
+bool quitAsked() {
+    platform::Event event;
+    bool quit = false;
+    while (platform::PollEvent(&event)) quit = quit || event.type == platform::EventType::Quit;
+    return quit;
+}
+
 bool usableDirectory(const std::string& dir) {
     if (mkdir(dir.c_str(), 0777) != 0 && errno != EEXIST) {
         std::fprintf(stderr, "invtro-capture: cannot make %s: %s\n", dir.c_str(), std::strerror(errno));
@@ -339,6 +350,7 @@ int Run(const Options& o, Timings* timings) {
     uint64_t framesHash = 0xcbf29ce484222325ull;
     SongPosition firstPosition = 0, lastPosition = 0;
     int result = kExitOk;
+    bool interrupted = false;  // the span ends where Ctrl+C came
     Timings t;
     {
         VideoEncoder encoder;
@@ -467,6 +479,10 @@ int Run(const Options& o, Timings* timings) {
         bool inTail = false;
         uint64_t tailStart = 0;
         while (result == kExitOk) {
+            if (quitAsked()) {
+                interrupted = true;
+                break;
+            }
             const uint64_t sk = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
             if (!moveTo(sk / blockFrames) || block >= kMaxBlocks) {
                 std::fprintf(stderr, "invtro-capture: the sound stopped before the span's end\n");
@@ -517,7 +533,7 @@ int Run(const Options& o, Timings* timings) {
         // The sound to the end of the last frame.
         const uint64_t sEnd = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
         if (result == kExitOk && sEnd > s0) moveTo((sEnd - 1) / blockFrames);
-        if (result == kExitOk && frames == loadingFrames) {
+        if (result == kExitOk && frames == loadingFrames && !interrupted) {
             std::fprintf(stderr, "invtro-capture: the span from --from to --to holds no frame\n");
             result = kExitBadArguments;
         }
@@ -571,7 +587,16 @@ int Run(const Options& o, Timings* timings) {
     t.seconds = static_cast<double>(frames) / o.fps;
     t.total = since(started);
     if (timings) *timings = t;
-    if (result != kExitOk || o.quiet) return result;
+    if (result == kExitOk && interrupted) result = kExitInterrupted;
+    auto tellInterrupted = [&] {
+        if (result != kExitInterrupted) return;
+        std::fprintf(stderr, "invtro-capture: interrupted at frame %llu (order %u row %u); the outputs hold the span up to there\n",
+                     static_cast<unsigned long long>(frames), lastPosition >> 16, lastPosition & 0xFFFF);
+    };
+    if ((result != kExitOk && result != kExitInterrupted) || o.quiet) {
+        tellInterrupted();
+        return result;
+    }
 
     std::string written;
     auto add = [&](const std::string& what) { written += (written.empty() ? "" : ", ") + what; };
@@ -593,6 +618,7 @@ int Run(const Options& o, Timings* timings) {
     std::fprintf(stderr, "invtro-capture: wrote %s: %s", written.c_str(), summary);
     if (drawing) std::fprintf(stderr, "; frames checksum %016llx", static_cast<unsigned long long>(framesHash));
     std::fprintf(stderr, "\n");
+    tellInterrupted();
     return result;
 }
 

@@ -16,6 +16,7 @@ enum ExitCode {
     kExitUnwritable = 4,
     kExitNoGl = 5,
     kExitNoPictures = 6,  // Data/ is not in the current folder
+    kExitInterrupted = 7, // Ctrl+C or SIGTERM: the outputs hold the span up to there
 };
 
 // Where a span starts or ends.

@@ -169,6 +169,26 @@ cmp -s <(tail -c +45 "$WORK/loading.wav" | head -c $((silence * 4))) <(head -c $
 cmp -s <(tail -c +$((45 + silence * 4)) "$WORK/loading.wav") <(tail -c +45 "$WORK/render.wav" | head -c $((44000 * 4))) ||
     fail "--loading: the song's sound after the loading screen is not the renderer's"
 
+# Interrupted (SIGTERM here; Ctrl+C arrives the same way): the capture stops
+# at once and ends its outputs with the frames made so far.
+"$CAPTURE" --quiet --fps 10 --size 160x120 --hash "$WORK/cut" --wav "$WORK/cut.wav" "$WORK/cut.mp4" 2>"$WORK/err" &
+pid=$!
+for _ in $(seq 300); do [ -s "$WORK/cut" ] && break; sleep 0.1; done
+kill -TERM "$pid"
+wait "$pid"
+code=$?
+cut=$(wc -l <"$WORK/cut")
+if [ "$code" -ne 7 ] || ! grep -q "interrupted at frame $cut " "$WORK/err"; then
+    fail "interrupted capture: exit $code after $cut frames: $(head -n 3 "$WORK/err")"
+elif [ "$cut" -ge 1380 ]; then
+    fail "the interrupted capture ran on to the show's end ($cut frames)"
+else
+    frames=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=nb_read_frames -of csv=p=0 "$WORK/cut.mp4")
+    [ "$frames" = "$cut" ] || fail "the interrupted capture's video holds ${frames:-no} frames, its list $cut"
+    [ "$(stat -c %s "$WORK/cut.wav")" -eq $((44 + cut * 4400 * 4)) ] ||
+        fail "the interrupted capture's WAV is $(stat -c %s "$WORK/cut.wav") bytes for $cut frames"
+fi
+
 # ---------------------------------------------------------------------------
 # Frames: the capture's first frame from a position equals invtro-frame's
 # frame there (the same PNG writer, so the same bytes); a 2D scene, the

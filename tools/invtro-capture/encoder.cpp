@@ -39,6 +39,9 @@ pid_t spawn(const std::vector<std::string>& args, bool in, bool keepStderr, int*
     }
     const pid_t pid = fork();
     if (pid == 0) {
+        // A process group of its own: Ctrl+C in the terminal reaches the
+        // capture alone, which then ends the file properly.
+        setpgid(0, 0);
         // Above the targets first, so that no end already is 0 or 3 (dup2
         // onto itself would keep its close-on-exec flag).
         const int main = fcntl(in ? ends[0] : ends[1], F_DUPFD_CLOEXEC, 10);
