@@ -84,7 +84,7 @@ bool EffectSystem::Frame() {
     SongPosition pos = clock->GetSongPosition();
     // The song starts over a little after the show's end. An order before
     // one already drawn means the frames were held up across the end (a
-    // window dragged, a stalled page) for longer than that: the show is over
+    // machine or a page that stalled) for longer than that: the show is over
     // too, rather than playing again.
     if (pos >= endPos || (pos >> 16) < (furthest >> 16)) return false;
     if (pos > furthest) furthest = pos;
