@@ -74,13 +74,13 @@ bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight,
 uint32_t FrameDriver::Time() const { return steered ? clock.ms : gSoundSystem->GetTime(); }
 
 SongPosition FrameDriver::Position() const {
-    return steered ? timeline::PositionAtMs(clock.ms) : gSoundSystem->GetSongPosition();
+    return steered ? timeline::PositionAtSongMs(clock.ms) : gSoundSystem->GetSongPosition();
 }
 
 void FrameDriver::Advance(uint32_t ms, SongPosition until) {
     if (steered) {
         uint32_t target = std::max(ms, clock.ms);
-        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, timeline::MsAt(until)));
+        if (until != 0xFFFFFFFFu) target = std::min(target, std::max(clock.ms, timeline::SongMsAt(until)));
         clock.ms = target;
         return;
     }

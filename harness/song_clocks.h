@@ -31,10 +31,10 @@ struct ManualClock : SongClock {
 namespace frames {
 
 // Position and time set directly, for runs without the sound output: the
-// position follows the time at the timeline's pace.
+// position follows the song time at the song's pace.
 struct SteeredClock : SongClock {
     uint32_t ms = 0;
-    uint32_t GetSongPosition() override { return timeline::PositionAtMs(ms); }
+    uint32_t GetSongPosition() override { return timeline::PositionAtSongMs(ms); }
     uint32_t GetTime() override { return ms; }
 };
 

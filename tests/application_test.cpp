@@ -21,6 +21,7 @@ protected:
         testgl::ClearMessages();
         platform::SelectVirtualAudio(true);
         std::fill(std::begin(gKeys), std::end(gKeys), 0);
+        std::fill(std::begin(gKeysPressed), std::end(gKeysPressed), 0);
         platform::Event e;
         while (platform::PollEvent(&e)) {}
         gApplication = new Application(WndProc);
@@ -31,6 +32,7 @@ protected:
         platform::SelectVirtualAudio(false);
         unsetenv("SDL_AUDIODRIVER");
         std::fill(std::begin(gKeys), std::end(gKeys), 0);
+        std::fill(std::begin(gKeysPressed), std::end(gKeysPressed), 0);
     }
     Application* app() { return gApplication; }
 };
@@ -68,6 +70,18 @@ TEST_F(ApplicationTest, EscapeEndsTheLoopAfterTheCurrentStage) {
     gKeys[27] = 1;
     EXPECT_EQ(RunMainLoop(app()), 0);
     EXPECT_EQ(app()->stage, 1);
+}
+
+TEST_F(ApplicationTest, EscapeTappedWithinOnePassStillEndsTheLoop) {
+    // Both events were queued during one busy pass; the loop dispatches them
+    // before its next idle pass looks at the key.
+    app()->window->Dispatch(platform::Event{platform::EventType::KeyDown, 27, 0, 0, false, 0});
+    app()->window->Dispatch(platform::Event{platform::EventType::KeyUp, 27, 0, 0, false, 0});
+    EXPECT_EQ(gKeys[27], 0);
+    EXPECT_EQ(RunMainLoop(app()), 0);
+    EXPECT_EQ(app()->stage, 1);
+    // Seen once: a later loop does not end on the old tap.
+    EXPECT_EQ(gKeysPressed[27], 0);
 }
 
 TEST_F(ApplicationTest, QuitMessageEndsTheLoopWithItsCode) {

@@ -18,6 +18,7 @@
 #include "scenes/scene_random.h"
 #include "scenes/scene_shared.h"
 #include "scenes/scenes.h"
+#include "scenes/timeline.h"
 #include "scenes/title_text_scene.h"
 
 namespace {
@@ -214,14 +215,18 @@ TEST(CreditsSceneTest, Schedule) {
     const Case cases[] = {
         {"start row renews the mark and draws opaque", 0, 0, 1, 0, 7680, {{"codeTGA", 255, K}}, 7680, 0},
         {"fades by the mark", 7700, 0, 1, 5, 7700 + 600, {{"codeTGA", 255 - 120, K}}, 7700, 0},
-        {"alpha 1 at 1274 ms", 7700, 0, 1, 25, 7700 + 1274, {{"codeTGA", 1, K}}, 7700, 0},
-        {"gone at 1275 ms", 7700, 0, 1, 26, 7700 + 1275, {}, 7700, 0},
-        {"right column has its own mark", 123, 0, 1, 8, 8200, {{"quellartTGA", 255, K}}, 123, 8200},
+        // (The right column's cue rows 8 and 9 passed with no frame here:
+        // its mark becomes their end, 138 rows of 57 ms.)
+        {"alpha 1 at 1274 ms", 7700, 0, 1, 25, 7700 + 1274, {{"codeTGA", 1, K}, {"quellartTGA", 34, K}}, 7700,
+         138 * 57},
+        {"gone at 1275 ms", 7700, 138 * 57, 1, 26, 7700 + 1275, {{"quellartTGA", 34, K}}, 7700, 138 * 57},
+        {"right column has its own mark", 7410, 0, 1, 8, 8200, {{"codeTGA", 255 - 158, K}, {"quellartTGA", 255, K}},
+         7410, 8200},
         // Row 32: step 1 still in range but its mark is old, step 3 renews
         // the shared left mark and draws; on later frames step 1 draws too.
-        {"row 32 first frame", 7700, 0, 1, 32, 9600, {{"codeTGA", 255, K}}, 9600, 0},
-        {"row 32 later frame", 9600, 0, 1, 32, 9630,
-         {{"codeTGA", 255 - 6, K}, {"codeTGA", 255, K}}, 9630, 0},
+        {"row 32 first frame", 7700, 138 * 57, 1, 32, 9600, {{"codeTGA", 255, K}}, 9600, 138 * 57},
+        {"row 32 later frame", 9600, 138 * 57, 1, 32, 9630,
+         {{"codeTGA", 255 - 6, K}, {"codeTGA", 255, K}}, 9630, 138 * 57},
         // The inverting blend of step 9 stays for step 10 in the same frame.
         {"music inverted, mavo inverted with it", 14000, 14300, 1, 116, 14500,
          {{"rostikTGA", 255 - 40, K}, {"musicTGA", 255 - 100, I}, {"mavoTGA", 255, K}}, 14000, 14500},
@@ -231,7 +236,12 @@ TEST(CreditsSceneTest, Schedule) {
          {{"korvan10TGA", 255 - 48, K}, {"vorlaneTGA", 255, I}}, 15640, 15400},
         {"order 2 row 12: korvan10 by the old mark, then invtro renews it", 15640, 15400, 2, 12, 16000,
          {{"korvan10TGA", 255 - 120, K}, {"vorlaneTGA", 255 - 72, I}, {"invtroTGA", 255, K}}, 15640, 16000},
-        {"no reset row, no draw with mark 0", 0, 0, 1, 50, 20000, {}, 0, 0},
+        // No frame fell on a cue's two rows (a slow machine): the fade
+        // starts at their end, where the last frame on them would have
+        // started it, and is over long after.
+        {"cue rows skipped: fade from their end", 0, 0, 1, 36, 164 * 57 + 19, {{"codeTGA", 255 - 26, K}},
+         162 * 57, 138 * 57},
+        {"cue rows skipped long ago", 0, 0, 1, 50, 20000, {}, 162 * 57, 170 * 57},
         {"order 3 draws nothing", 0, 0, 3, 0, 23040, {}, 0, 0},
         {"order 0 draws nothing", 0, 0, 0, 0, 0, {}, 0, 0},
     };
@@ -269,22 +279,42 @@ TEST(CreditsSceneTest, EveryRowOfOrdersOneAndTwoDrawsAtMostThree) {
     EXPECT_EQ(most, 3);
 }
 
-TEST(TitleTextSceneTest, BeatTrigger) {
+TEST(TitleTextSceneTest, PulseByRowAndSongTime) {
+    using timeline::At;
+    using timeline::SongMsAt;
     struct Case {
-        uint32_t order, row;
-        float pulse;  // after the trigger, starting from 0.1 at mark 5
-        uint32_t start;
+        timeline::Position frame;
+        uint32_t e;        // the frame's song time
+        float pulse;       // as the frame draws it
+        uint32_t startMs;  // when it was set
     };
+    // Row 8 of a bar pulses out, row 24 in, every frame of the row; after
+    // it, the pulse is set at the row's end and decayed once a block by the
+    // time since then (0, 0.019, 0.038, ...), as frames on every block do.
+    const uint32_t end8 = SongMsAt(At(3, 9));
+    const uint32_t end24 = SongMsAt(At(3, 25));
+    const uint32_t end104 = SongMsAt(At(4, 105));
     const Case cases[] = {
-        {3, 8, 0.4f, 1000},  {3, 24, -0.4f, 1000}, {3, 40, 0.4f, 1000},  {3, 120, -0.4f, 1000},
-        {3, 0, 0.1f, 5},     {3, 9, 0.1f, 5},      {4, 104, 0.4f, 1000}, {4, 111, 0.1f, 5},
-        {4, 120, 0.1f, 5},   {4, 112, 0.1f, 5},    {5, 0, 0.1f, 5},
+        {At(3, 8), 1000, 0.4f, 1000},
+        {At(3, 24), 1000, -0.4f, 1000},
+        {At(3, 40), 1000, 0.4f, 1000},
+        {At(4, 104), 1000, 0.4f, 1000},
+        {At(3, 9), end8 + 19, 0.4f, end8},
+        {At(3, 9), end8 + 38, 0.4f - 0.019f, end8},
+        {At(3, 10), end8 + 76, 0.4f - 0.114f, end8},  // 0.019 + 0.038 + 0.057
+        {At(3, 26), end24 + 76, -0.4f + 0.114f, end24},
+        {At(3, 20), end8 + 12 * 57, 0.0f, end8},      // long gone, held at 0
+        {At(4, 120), end104 + 15 * 57, 0.0f, end104},  // row 120 is in the break
+        {At(4, 106), end104 + 76, 0.4f - 0.114f, end104},
+        {At(3, 2), 1000, 0.1f, 5},  // no pulse row yet in the title's window
+        {At(5, 0), SongMsAt(At(5, 0)) + 19, 0.0f, end104},
     };
     for (const Case& c : cases) {
         MeshPulse pulse = {0.1f, 5};
-        triggerMeshPulse(pulse, c.order, c.row, 1000);
-        EXPECT_EQ(pulse.meshPulse, c.pulse) << c.order << ":" << c.row;
-        EXPECT_EQ(pulse.meshPulseStartMs, c.start) << c.order << ":" << c.row;
+        triggerMeshPulse(pulse, timeline::OrderOf(c.frame), timeline::RowOf(c.frame), c.e);
+        SCOPED_TRACE(testing::Message() << std::hex << c.frame << std::dec << " at " << c.e);
+        EXPECT_NEAR(pulse.meshPulse, c.pulse, 1e-6);
+        EXPECT_EQ(pulse.meshPulseStartMs, c.startMs);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "harness/frame_driver.h"
 #include "harness/gl_test_window.h"
+#include "scenes/timeline.h"
 #include "scenes/title_text_scene.h"
 
 namespace {
@@ -26,44 +27,57 @@ protected:
 };
 
 TEST_F(ProgramFramesTest, BeatPulseFollowsTheSongsRows) {
+    using timeline::At;
     MeshPulse& pulse = titleMeshPulse();
-    pulse = {0.0f, 0};
-    driver.Advance(0xFFFFFFFFu, 0x30006);
-    playTo(0x30008);
+    const uint32_t order = timeline::OrderOf(timeline::kTitleText.start);
+    const timeline::Position out = At(order, timeline::kPulseOutRow);
+    driver.Advance(0xFFFFFFFFu, out - 2);
+    playTo(out);
     ASSERT_TRUE(driver.Frame());
     EXPECT_EQ(pulse.meshPulse, 0.4f);  // set on the row, undecayed on its frame
     EXPECT_EQ(pulse.meshPulseStartMs, driver.Time());
 
-    // Only row 8 triggers: from row 9 on the pulse decays, and it is gone
-    // well before the next beat at row 24.
-    playTo(0x30009);
+    // From the row's end on, it decays by the time since then once a block:
+    // undecayed on the next row's first block, then by 19 ms.
+    playTo(out + 1);
     driver.Frame();
-    EXPECT_GT(pulse.meshPulse, 0.0f);
-    EXPECT_LT(pulse.meshPulse, 0.4f);
-    playTo(0x30018);
+    EXPECT_EQ(pulse.meshPulseStartMs, timeline::SongMsAt(out + 1));
+    EXPECT_EQ(pulse.meshPulse, 0.4f);
+    driver.Advance(driver.Time() + 1);
+    driver.Frame();
+    EXPECT_FLOAT_EQ(pulse.meshPulse, 0.4f - 0.019f);
+    // Gone well before the next beat.
+    const timeline::Position in = At(order, timeline::kPulseInRow);
+    playTo(in - 1);
+    driver.Frame();
     EXPECT_EQ(pulse.meshPulse, 0.0f);
+    playTo(in);
     driver.Frame();
     EXPECT_EQ(pulse.meshPulse, -0.4f);
 
-    // Order 4 row 104 still beats; row 120 does not.
-    driver.Advance(0xFFFFFFFFu, 0x40066);
-    playTo(0x40068);
+    // The last beat before the break still pulses; none in the break.
+    const timeline::Position lastBeat =
+        At(timeline::OrderOf(timeline::kBreak),
+           timeline::RowOf(timeline::kBreak) / timeline::kRowsPerBar * timeline::kRowsPerBar + timeline::kPulseOutRow);
+    ASSERT_LT(lastBeat, timeline::kBreak);
+    driver.Advance(0xFFFFFFFFu, lastBeat - 2);
+    playTo(lastBeat);
     driver.Frame();
     EXPECT_EQ(pulse.meshPulse, 0.4f);
-    playTo(0x40078);
+    playTo(lastBeat + timeline::kPulseInRow - timeline::kPulseOutRow);
     driver.Frame();
     EXPECT_EQ(pulse.meshPulse, 0.0f);
 }
 
 TEST_F(ProgramFramesTest, ShowEndsAtOrderSeventeenRow95) {
-    driver.Advance(0xFFFFFFFFu, 0x11005E);
-    ASSERT_EQ(driver.Position(), 0x11005Eu);
+    driver.Advance(0xFFFFFFFFu, timeline::kShowEnd - 1);
+    ASSERT_EQ(driver.Position(), timeline::kShowEnd - 1);
     EXPECT_TRUE(driver.Frame());
-    driver.Advance(0xFFFFFFFFu, 0x11005F);
-    ASSERT_EQ(driver.Position(), 0x11005Fu);
+    driver.Advance(0xFFFFFFFFu, timeline::kShowEnd);
+    ASSERT_EQ(driver.Position(), timeline::kShowEnd);
     EXPECT_FALSE(driver.Frame());
-    // Song time runs about 5 % behind the 60 ms rows.
-    EXPECT_NEAR(driver.Time(), (17 * 128 + 95) * 60 * 19 / 20, 60);
+    // Song time: 57 ms a row, read at the end of the row's first block.
+    EXPECT_EQ(driver.Time(), timeline::SongMsAt(timeline::kShowEnd) + timeline::kSongMsPerTick);
 }
 
 }  // namespace

@@ -4,54 +4,94 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "data/texts.h"
 #include "harness/gl_test_window.h"
 #include "scenes/block_scenes.h"
 #include "scenes/invitation_text_scene.h"
+#include "scenes/timeline.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
 
 namespace {
 
-TEST(TextRevealTest, OneCharacterAfterMoreThan75Ms) {
+TEST(TextRevealTest, CharactersFallDueEvery76MsFromTheBlockStart) {
+    // The block starts at song time 1000 in every case.
     struct Case {
         const char* text;
         uint16_t revealed;
         uint32_t last, t;
-        bool placed;
+        int placed;
         uint16_t revealedAfter;
+        uint32_t lastAfter;
     };
     const Case cases[] = {
-        {"abc", 1, 1000, 1075, false, 1},    // exactly 75 ms: not yet
-        {"abc", 1, 1000, 1076, true, 2},     // 76 ms: one character
-        {"abc", 0, 0, 90000, true, 1},       // first frame of a block: one, not more
-        {"ab\ncd", 1, 0, 100, true, 3},      // the line break goes with the 'b'
-        {"a\n\n\nb", 0, 0, 100, true, 4},    // empty lines in a row pass at once
-        {"ab", 2, 0, 5000, false, 2},        // complete: nothing more
-        {"a\n", 0, 0, 100, true, 2},         // stops at the terminating zero
+        {"abc", 0, 0, 999, 0, 0, 0},             // before the block's start
+        {"abc", 0, 0, 1000, 1, 1, 1000},         // the first is due at the start
+        {"abc", 1, 1000, 1075, 0, 1, 1000},      // 75 ms later: not yet
+        {"abc", 1, 1000, 1076, 1, 2, 1076},      // 76 ms: the next one
+        {"abcd", 0, 0, 1162, 3, 3, 1152},        // a late frame places all that are due,
+                                                 // the last at its own due time
+        {"ab\ncd", 1, 1000, 1076, 1, 3, 1076},  // the line break goes with the 'b'
+        {"a\n\n\nb", 0, 0, 1000, 1, 4, 1000}, // empty lines in a row pass at once
+        {"ab", 2, 1076, 5000, 0, 2, 1076},       // complete: nothing more
+        {"a\n", 0, 0, 5000, 1, 2, 1000},        // stops at the terminating zero
     };
     for (const Case& c : cases) {
         TextReveal reveal = {c.revealed, c.last};
-        EXPECT_EQ(advanceReveal(reveal, c.text, c.t), c.placed) << c.text << " t=" << c.t;
+        EXPECT_EQ(advanceReveal(reveal, c.text, c.t, 1000), c.placed) << c.text << " t=" << c.t;
         EXPECT_EQ(reveal.revealed, c.revealedAfter) << c.text << " t=" << c.t;
-        EXPECT_EQ(reveal.lastRevealMs, c.placed ? c.t : c.last);
+        EXPECT_EQ(reveal.lastRevealMs, c.lastAfter) << c.text << " t=" << c.t;
     }
 }
 
-TEST(TextRevealTest, WholeInvitationNeverPassesItsLength) {
-    TextReveal reveal = {0, 0};
-    const uint16_t n = static_cast<uint16_t>(std::strlen(invitationText));
-    int steps = 0;
-    for (uint32_t t = 100; t < 200000; t += 16) {
-        if (advanceReveal(reveal, invitationText, t)) steps++;
-        ASSERT_LE(reveal.revealed, n);
+// Frames at the song times a program drawing `fps` frames a second reads:
+// the audible block's end, 19 ms of song time per 20 ms of audio.
+std::vector<uint32_t> frameTimes(double fps, uint32_t fromMs, uint32_t toMs) {
+    std::vector<uint32_t> times;
+    const double audioStep = 1000.0 / fps;
+    for (double audio = fromMs * 20.0 / 19.0; ; audio += audioStep) {
+        const uint32_t t = (static_cast<uint32_t>(audio) / 20 + 1) * timeline::kSongMsPerTick;
+        if (t >= toMs) break;
+        times.push_back(t);
     }
-    EXPECT_EQ(reveal.revealed, n);
-    // Every visible character takes one step; line breaks ride along.
-    int visible = 0;
-    for (const char* c = invitationText; *c; c++) visible += *c != '\n';
-    EXPECT_EQ(steps, visible);
+    return times;
+}
+
+TEST(TextRevealTest, SameTextAtEveryFrameRate) {
+    struct Block {
+        const char* text;
+        timeline::Window window;  // the end is exclusive
+    };
+    const Block blocks[] = {{invitationText, timeline::kInvitationBlock}, {greetingsText, timeline::kGreetingsBlock}};
+    for (const Block& block : blocks) {
+        const uint16_t n = static_cast<uint16_t>(std::strlen(block.text));
+        const uint32_t start = timeline::SongMsAt(block.window.start);
+        const uint32_t end = timeline::SongMsAt(block.window.end);
+        for (double fps : {60.0, 30.0, 16.0, 5.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << block.text[0] << block.text[1] << "... at " << fps << " fps");
+            TextReveal reveal = {0, 0};
+            // What frames drawn at every millisecond show.
+            TextReveal dense = {0, 0};
+            uint32_t denseMs = start;
+            const std::vector<uint32_t> times = frameTimes(fps, start, end);
+            ASSERT_FALSE(times.empty());
+            for (uint32_t t : times) {
+                advanceReveal(reveal, block.text, t, start);
+                for (; denseMs <= t; denseMs++) advanceReveal(dense, block.text, denseMs, start);
+                ASSERT_EQ(reveal.revealed, dense.revealed) << "t=" << t;
+                ASSERT_EQ(reveal.lastRevealMs, dense.lastRevealMs) << "t=" << t;
+                // The flying character is never one that is due to have landed.
+                if (reveal.revealed < n) {
+                    ASSERT_LT(t - reveal.lastRevealMs, kRevealPaceMs) << "t=" << t;
+                }
+                ASSERT_LE(reveal.revealed, n);
+            }
+            // Complete on the window's last frame, however few frames it had.
+            EXPECT_EQ(reveal.revealed, n);
+        }
+    }
 }
 
 TEST(ClosingAlphaTest, FadeAndTitlesAtTheirBoundaries) {
@@ -165,27 +205,31 @@ TEST_F(SceneGLTest, TextSceneTypesRestartsForGreetingsAndFades) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         scene.Render();
     };
-    frame(0x70000, 53800);
+    const SongPosition invitation = timeline::kInvitationBlock.start;
+    const uint32_t typingStart = timeline::SongMsAt(invitation);
+    frame(invitation, typingStart + timeline::kSongMsPerTick);
     EXPECT_EQ(scene.revealed, 1);
-    frame(0x70001, 53875);
+    frame(invitation + 1, typingStart + kRevealPaceMs - 1);
     EXPECT_EQ(scene.revealed, 1);
-    frame(0x70002, 53876);
+    frame(invitation + 2, typingStart + kRevealPaceMs);
     EXPECT_EQ(scene.revealed, 2);
-    for (uint32_t t = 53900; t < 80000; t += 16) frame(0xA0000, t);
+    const SongPosition greetings = timeline::kGreetingsBlock.start;
+    const uint32_t greetingsStart = timeline::SongMsAt(greetings);
+    for (uint32_t t = typingStart + 100; t < greetingsStart; t += 16) frame(greetings - 1, t);
     EXPECT_EQ(scene.revealed, std::strlen(invitationText));
 
     // The greetings block starts on its window's first position (the
     // invitation's end is exclusive) and restarts the layout once.
-    frame(0xB0000, 80010);
+    frame(greetings, greetingsStart + timeline::kSongMsPerTick);
     EXPECT_EQ(scene.greetingsStarted, 1);
     EXPECT_EQ(scene.revealed, 1);
-    frame(0xB0001, 80100);
+    frame(greetings + 1, greetingsStart + kRevealPaceMs);
     EXPECT_EQ(scene.revealed, 2);
-    frame(0xB0002, 80200);
+    frame(greetings + 2, greetingsStart + 2 * kRevealPaceMs);
     EXPECT_EQ(scene.revealed, 3);
 
     // Past both windows nothing at all is drawn: no fade over a white frame.
-    frame(0x11005F, 130000, 1.0f);
+    frame(timeline::kShowEnd, 130000, 1.0f);
     EXPECT_EQ(testgl::ReadPixel(20, 20) >> 8, 0xFFFFFFu);
 
     // Full fade and full titles over a white frame: the party's name shows

@@ -112,10 +112,10 @@ int main(int argc, char** argv) {
         {"closing", [] { new ClosingScene(); }, timeline::kClosing},
         {"text", [] { new InvitationTextScene(); }, timeline::kInvitationText},
     };
-    const uint32_t last = timeline::MsAt(timeline::kShowEnd) - timeline::kMsPerRow;
+    const uint32_t last = timeline::SongMsAt(timeline::kShowEnd) - timeline::kSongMsPerRow;
     for (const Case& c : cases)
-        results.push_back(measure(c.name, c.create, timeline::MsAt(c.window.start),
-                                  std::min(timeline::MsAt(c.window.end), last), samples));
+        results.push_back(measure(c.name, c.create, timeline::SongMsAt(c.window.start),
+                                  std::min(timeline::SongMsAt(c.window.end), last), samples));
 
     std::printf("%-12s %14s %14s %8s\n", "scene", "scene ms", "replay ms", "ratio");
     for (const Result& r : results)

@@ -11,6 +11,9 @@
 
 Application* gApplication = nullptr;
 uint8_t gKeys[256] = {};
+// A tap shorter than a pass (its key up queued before the pass ends) clears
+// gKeys before the loop looks; the latch keeps it until then.
+uint8_t gKeysPressed[256] = {};
 uint8_t gFullscreen = 0;
 
 Application::Application(WindowEventHandler handler)
@@ -81,6 +84,7 @@ long WndProc(const platform::Event& event) {
     switch (event.type) {
     case platform::EventType::KeyDown:
         gKeys[event.key & 0xFF] = 1;
+        gKeysPressed[event.key & 0xFF] = 1;
         return 0;
     case platform::EventType::KeyUp:
         gKeys[event.key & 0xFF] = 0;
@@ -121,7 +125,8 @@ int RunMainLoop(Application* app) {
             } else {
                 running = app->Frame();
             }
-            if (running && gKeys[27]) running = false;
+            if (running && (gKeys[27] || gKeysPressed[27])) running = false;
+            gKeysPressed[27] = 0;
             if (initResult == -1) {
                 exitCode = 1;
                 break;

@@ -34,6 +34,8 @@ public:
 
 extern Application* gApplication;
 extern uint8_t gKeys[256];
+// Key presses latched until the main loop has looked at them.
+extern uint8_t gKeysPressed[256];
 extern uint8_t gFullscreen;
 
 // The window-event table: key flags, resize, minimise, close.

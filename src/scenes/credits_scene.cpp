@@ -58,6 +58,11 @@ int planCredits(uint32_t order, uint32_t row, uint32_t t, uint32_t* leftMark, ui
         const uint32_t first = timeline::RowOf(cue);
         if (row >= first && row <= first + 1) *mark = t;
         if (row < first || row > lastDrawRow(i)) continue;
+        // Past them with a mark from before their end, no frame fell on them
+        // (a slow machine): the fade starts where the last frame on them
+        // would have started it, at the end of the second row.
+        const uint32_t renewedUntil = timeline::SongMsAt(timeline::At(order, first + 2));
+        if (row > first + 1 && *mark < renewedUntil) *mark = renewedUntil;
         // 255 steps of 5 ms; a mark from long ago (or 0) draws nothing.
         uint32_t fade = (t - *mark) / 5;
         if (fade >= 255) continue;

@@ -12,14 +12,19 @@
 #include "platform/gl.h"
 #include "video/gl_window.h"
 
-bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t) {
+int advanceReveal(TextReveal& reveal, const char* text, uint32_t t, uint32_t blockStartMs) {
     const uint16_t n = static_cast<uint16_t>(std::strlen(text));
-    if (t - reveal.lastRevealMs <= 75 || reveal.revealed >= n) return false;
-    reveal.revealed++;
-    reveal.lastRevealMs = t;
-    // The terminating zero stops the skip, so revealed never passes n.
-    while (text[reveal.revealed] == '\n') reveal.revealed++;
-    return true;
+    int placed = 0;
+    while (reveal.revealed < n) {
+        const uint32_t due = reveal.revealed == 0 ? blockStartMs : reveal.lastRevealMs + kRevealPaceMs;
+        if (due > t) break;
+        reveal.revealed++;
+        reveal.lastRevealMs = due;
+        // The terminating zero stops the skip, so revealed never passes n.
+        while (text[reveal.revealed] == '\n') reveal.revealed++;
+        placed++;
+    }
+    return placed;
 }
 
 int fadeOutAlpha(uint32_t T) {
@@ -130,10 +135,13 @@ bool InvitationTextScene::Render() {
     const SongPosition p = position;
     const uint32_t t = elapsedMs;
     const char* text;
+    SongPosition start;
     if (blockStart[0] <= p && p < blockEnd[0]) {
         text = invitationText;
+        start = blockStart[0];
     } else if (blockStart[1] <= p && p < blockEnd[1]) {
         text = greetingsText;
+        start = blockStart[1];
         if (!greetingsStarted) {
             greetingsStarted = 1;
             ResetCursor();
@@ -148,8 +156,10 @@ bool InvitationTextScene::Render() {
     glDisable(GL_DEPTH_TEST);
 
     const uint16_t n = static_cast<uint16_t>(std::strlen(text));
+    // The block's characters fall due from the song time of its first row,
+    // not from its first frame, which a slow machine draws later.
     TextReveal reveal = {revealed, lastRevealMs};
-    advanceReveal(reveal, text, t);
+    advanceReveal(reveal, text, t, timeline::SongMsAt(start));
     revealed = reveal.revealed;
     lastRevealMs = reveal.lastRevealMs;
 

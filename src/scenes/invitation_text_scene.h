@@ -10,13 +10,19 @@
 // Where typing stands in a text block.
 struct TextReveal {
     uint16_t revealed;      // characters already placed
-    uint32_t lastRevealMs;  // elapsedMs of the last placement
+    uint32_t lastRevealMs;  // song time at which the last one was due
 };
 
-// One frame's reveal step at time t: places the next character when more
-// than 75 ms have passed since the last one, and the line breaks right after
-// it with it (they never fly). Returns true when a character was placed.
-bool advanceReveal(TextReveal& reveal, const char* text, uint32_t t);
+// One character is placed every kRevealPaceMs of song time from the block's
+// start, whatever the frame rate.
+constexpr uint32_t kRevealPaceMs = 76;
+
+// Brings the reveal up to song time t: places every character due by then
+// (the first at blockStartMs, each next one kRevealPaceMs after the one
+// before), each with the line breaks right after it (they never fly). The
+// last placement keeps its due time, not t, so the next character's flight
+// follows its own schedule. Returns how many characters were placed.
+int advanceReveal(TextReveal& reveal, const char* text, uint32_t t, uint32_t blockStartMs);
 
 // Alpha of the black fade at song time T (from the timeline's fade start,
 // full 18 s later).
@@ -25,7 +31,7 @@ int fadeOutAlpha(uint32_t T);
 // timeline's title start, clamped to 0..255); -1 when they are not drawn.
 int closingTitlesAlpha(uint32_t T);
 // Size of the flying character d ms after the last placement: 10 at d = 0,
-// 1 at d = 75.
+// 1 at d = 75 (it is placed at 76).
 float flyScale(uint32_t d);
 
 class InvitationTextScene : public Effect {

@@ -59,7 +59,21 @@ bool LogoScene::Init() {
     return true;
 }
 
+void LogoScene::takeSceneStart() {
+    if (position == timeline::kLogos.start) {
+        sceneStartMs = elapsedMs;
+        sceneStarted = true;
+    } else if (!sceneStarted) {
+        // A slow machine skipped the row: the phase must not depend on that.
+        sceneStartMs = timeline::SongMsAt(timeline::kLogos.start + 1);
+        sceneStarted = true;
+    }
+}
+
 bool LogoScene::PreRender() {
+    // A frame on the start row takes its start in Render, after this test
+    // (so the first one does not clear over the title scene's last picture).
+    if (position != timeline::kLogos.start) takeSceneStart();
     // Only the first five seconds clear; afterwards the veil darkens the
     // previous picture so the logos leave trails.
     if (elapsedMs - sceneStartMs < 5000) {
@@ -71,7 +85,7 @@ bool LogoScene::PreRender() {
 
 bool LogoScene::Render() {
     const uint32_t e = elapsedMs;
-    if (position == timeline::kLogos.start) sceneStartMs = e;
+    takeSceneStart();
     const uint32_t d = e - sceneStartMs;
 
     if (d < 5000) {

@@ -25,10 +25,14 @@ public:
     void updateLogos(uint32_t e);
     void drawLogo(const LogoSlot& slot);
 
+    // The scene's start in song time: from the last frame drawn at order 5,
+    // row 0, or, when no frame fell on that row, from the song time of that
+    // row's end, which such a frame would have read last.
+    void takeSceneStart();
+
     Texture* texture = nullptr;
-    // 0 before the first frame at order 5, row 0: a window entered later
-    // starts straight in the trail phase.
     uint32_t sceneStartMs = 0;
+    bool sceneStarted = false;
     uint32_t lastUpdateMs = 0;
     LogoSlot logos[kLogoSlotCount] = {};
 };

@@ -38,6 +38,19 @@ constexpr Position PositionAtMs(uint32_t ms) {
     return At(ms / kMsPerRow / kRowsPerOrder, ms / kMsPerRow % kRowsPerOrder);
 }
 
+// Song time, which the scenes run on: a tick is one 20 ms block of 880
+// frames, which the output counts as 19 ms (its per-span step truncates).
+constexpr uint32_t kSongMsPerTick = 19;
+constexpr uint32_t kSongMsPerRow = kSpeed * kSongMsPerTick;
+// The song time at which the song reaches p. A frame in the first block of p
+// reads 19 ms more; one in the row's last block reads SongMsAt of the next
+// row. Scenes take a cue's time from here, not from the first frame that
+// happens to see it, so that a slow machine shows the same picture.
+constexpr uint32_t SongMsAt(Position p) { return (OrderOf(p) * kRowsPerOrder + RowOf(p)) * kSongMsPerRow; }
+constexpr Position PositionAtSongMs(uint32_t ms) {
+    return At(ms / kSongMsPerRow / kRowsPerOrder, ms / kSongMsPerRow % kRowsPerOrder);
+}
+
 // ---------------------------------------------------------------------------
 // Scene windows, inclusive at both ends, in list (= drawing) order
 // ---------------------------------------------------------------------------

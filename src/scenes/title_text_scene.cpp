@@ -7,21 +7,43 @@
 #include "platform/gl.h"
 
 namespace {
+
 MeshPulse gPulse = {0.0f, 0};
+
+// The pulse a row sets: out on one beat of the bar, in on the other; none on
+// other rows, outside the title's window and in the break before the logos.
+float beatPulse(uint32_t order, uint32_t row) {
+    const timeline::Position p = timeline::At(order, row);
+    if (p < timeline::kTitleText.start || p >= timeline::kBreak) return 0.0f;
+    if (row % timeline::kRowsPerBar == timeline::kPulseOutRow) return 0.4f;
+    if (row % timeline::kRowsPerBar == timeline::kPulseInRow) return -0.4f;
+    return 0.0f;
 }
+
+}  // namespace
 
 MeshPulse& titleMeshPulse() { return gPulse; }
 
 void triggerMeshPulse(MeshPulse& pulse, uint32_t order, uint32_t row, uint32_t e) {
-    // The last beat before the logos is left out.
-    if (order == timeline::OrderOf(timeline::kBreak) && row >= timeline::RowOf(timeline::kBreak)) return;
-    // Every frame of a beat row re-triggers, so the pulse holds while it lasts.
-    if (row % timeline::kRowsPerBar == timeline::kPulseOutRow) {
-        pulse.meshPulse = 0.4f;
+    using timeline::kRowsPerOrder;
+    const float set = beatPulse(order, row);
+    if (set != 0.0f) {
+        // Every frame of a beat row re-triggers, so the pulse holds while it lasts.
+        pulse.meshPulse = set;
         pulse.meshPulseStartMs = e;
-    } else if (row % timeline::kRowsPerBar == timeline::kPulseInRow) {
-        pulse.meshPulse = -0.4f;
-        pulse.meshPulseStartMs = e;
+        return;
+    }
+    // The latest pulse row before this one: the frame on its last block set
+    // the pulse at the row's end, and each block's frame after it decayed it.
+    const uint32_t first = timeline::OrderOf(timeline::kTitleText.start) * kRowsPerOrder;
+    for (uint32_t r = order * kRowsPerOrder + row; r > first;) {
+        r--;
+        const float latest = beatPulse(r / kRowsPerOrder, r % kRowsPerOrder);
+        if (latest == 0.0f) continue;
+        pulse.meshPulse = latest;
+        pulse.meshPulseStartMs = timeline::SongMsAt(timeline::At((r + 1) / kRowsPerOrder, (r + 1) % kRowsPerOrder));
+        for (uint32_t t = pulse.meshPulseStartMs; t < e; t += timeline::kSongMsPerTick) decayMeshPulse(pulse, t);
+        return;
     }
 }
 
@@ -38,6 +60,8 @@ void decayMeshPulse(MeshPulse& pulse, uint32_t e) {
 }
 
 bool TitleTextScene::Init() {
+    // A program that builds its scenes again (the tools do) starts at rest.
+    gPulse = {0.0f, 0};
     texture = scenes::findTexture("Korvan10Text");
     // Not decoded yet: blank pixels until loading completes.
     if (texture) texture->Upload(true);
@@ -64,7 +88,6 @@ bool TitleTextScene::Render() {
     const SongPosition now = SongPositionNow();
     triggerMeshPulse(pulse, timeline::OrderOf(now), timeline::RowOf(now), e);
     scenes::drawSpikedCube(scenes::SpikedCubeVariant::Pulsing, 1.0f + pulse.meshPulse, 1.0f - pulse.meshPulse, 200);
-    decayMeshPulse(pulse, e);
 
     // Lettering strip: translucent, slanted, the title repeated ten times and
     // scrolling 0.2 texture heights per second. Without the lettering there

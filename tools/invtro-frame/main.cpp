@@ -25,11 +25,12 @@ void usage() {
                  "that what carries over from frame to frame (trails, beat pulses) looks as\n"
                  "in the running program; the frame at WHEN is written as\n"
                  "DIR/frame-OO-RRR-TTTTTTms.png (DIR defaults to .). --steered sets the song\n"
-                 "position and time directly (%u ms per row) instead of playing the song.\n"
+                 "position and time directly (%u ms of song time per row) instead of playing\n"
+                 "the song.\n"
                  "--frame-times FILE draws the frames at the song times (ms, increasing) that\n"
                  "FILE lists instead, as another run drew them, so that its frame-to-frame\n"
                  "state is the same; past its last time, frames follow --step again.\n",
-                 timeline::kMsPerRow);
+                 timeline::kSongMsPerRow);
 }
 
 struct Target {
@@ -128,13 +129,8 @@ int main(int argc, char** argv) {
         }
         size_t nextTime = 0;  // the first of frameTimes not drawn yet
         for (const Target& target : targets) {
-            // Where the warm-up starts: a position's song time is estimated
-            // (19 ms of song time per 20 ms of audio unless steered).
-            uint32_t targetMs = target.value;
-            if (target.isPosition) {
-                uint64_t ms = timeline::MsAt(target.value);
-                targetMs = static_cast<uint32_t>(steered ? ms : ms * 19 / 20);
-            }
+            // Where the warm-up starts: from a position's song time.
+            const uint32_t targetMs = target.isPosition ? timeline::SongMsAt(target.value) : target.value;
             const SongPosition until = target.isPosition ? target.value : 0xFFFFFFFFu;
             const uint32_t limit = target.isPosition ? 0xFFFFFFFFu : target.value;
             auto reached = [&] { return target.isPosition ? driver.Position() >= until : driver.Time() >= limit; };

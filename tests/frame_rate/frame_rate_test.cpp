@@ -1,0 +1,154 @@
+// frame_rate_test.cpp -- a slow machine draws fewer frames of the same show,
+// never a different show: the real program drawn at 30, 16, 10, 5 and 2
+// frames a second, from the virtual audio device, against its 60 fps frames
+// at the same song times, at positions in every scene.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/application.h"
+#include "harness/frame_driver.h"
+#include "harness/gl_test_window.h"
+#include "scenes/invitation_text_scene.h"
+#include "scenes/logo_scene.h"
+#include "scenes/timeline.h"
+
+namespace {
+
+using timeline::At;
+
+struct Probe {
+    const char* what;
+    timeline::Position at;
+    // Frames are drawn from here on: far enough back for everything the
+    // probe's frame carries over from earlier ones (the typed text from its
+    // block's start, the logo scene from its first row).
+    timeline::Position from;
+    // Mean absolute difference per colour channel (0-255) to the 60 fps
+    // frame that a frame at any of the lower rates stays under.
+    double threshold;
+};
+
+// In song order: the song only moves forward.
+const Probe kProbes[] = {
+    {"opening fading out", At(0, 100), At(0, 90), 0.0},
+    {"credits just after a cue", At(1, 36), At(1, 24), 0.0},
+    {"credits: the music picture inverted", At(1, 114), At(1, 100), 0.0},
+    {"title two rows after a pulse", At(3, 10), At(3, 0), 0.0},
+    {"title on a pulse row", At(4, 24), At(4, 0), 0.0},
+    {"logos over the fading cube field", At(5, 32), At(4, 120), 0.0},
+    {"logos late in the first five seconds", At(5, 80), At(5, 32), 0.0},
+    {"logo trails", At(6, 60), At(6, 20), 0.0},
+    {"invitation early", At(7, 40), At(7, 0), 0.0},
+    {"invitation mid", At(8, 64), At(7, 40), 0.0},
+    {"invitation before the greetings", At(10, 120), At(8, 64), 0.0},
+    {"greetings early", At(11, 40), At(11, 0), 0.0},
+    {"greetings at the fade", At(14, 0), At(11, 40), 0.0},
+    {"closing titles", At(17, 60), At(17, 40), 0.0},
+};
+constexpr int kProbeCount = sizeof kProbes / sizeof kProbes[0];
+
+// Song time between frames: 19 ms of song time per 20 ms of audio.
+struct Rate {
+    double fps;
+    uint32_t stepMs;
+};
+const Rate kReference = {60.0, 16};
+const Rate kRates[] = {{30.0, 32}, {16.0, 59}, {10.0, 95}, {5.0, 190}, {2.0, 475}};
+
+// What a probe's frame showed.
+struct Seen {
+    std::vector<uint8_t> pixels;
+    uint32_t timeMs = 0;
+    int revealed = -1;  // characters the typed text placed; -1 outside its window
+    uint32_t lastRevealMs = 0;
+    int logoPhase = -1;  // 0 while the cube field fades, 1 in the trail phase
+};
+
+template <class Scene>
+Scene* findScene() {
+    for (Effect* e = gEffectHead; e; e = e->next)
+        if (Scene* scene = dynamic_cast<Scene*>(e)) return scene;
+    return nullptr;
+}
+
+// The whole run at one rate: one program, frames at that rate through each
+// probe's stretch, the probe's frame drawn at its position's first block.
+std::vector<Seen> drawAt(const Rate& rate) {
+    std::vector<Seen> seen(kProbeCount);
+    frames::FrameDriver driver;
+    if (!driver.Start()) {
+        ADD_FAILURE() << "the program did not start";
+        return seen;
+    }
+    const InvitationTextScene* text = findScene<InvitationTextScene>();
+    const LogoScene* logos = findScene<LogoScene>();
+    for (int i = 0; i < kProbeCount; i++) {
+        const Probe& p = kProbes[i];
+        driver.Advance(timeline::SongMsAt(p.from), p.from);
+        while (driver.Position() < p.at) {
+            driver.Frame();
+            driver.Swap();
+            driver.Advance(driver.Time() + rate.stepMs, p.at);
+        }
+        driver.Frame();
+        Seen& s = seen[i];
+        s.pixels = driver.ReadFrame();
+        s.timeMs = driver.Time();
+        const SongPosition where = driver.Position();
+        if (text && where >= timeline::kInvitationText.start && where < timeline::kInvitationText.end) {
+            s.revealed = text->revealed;
+            s.lastRevealMs = text->lastRevealMs;
+        }
+        if (logos && where >= timeline::kLogos.start && where <= timeline::kLogos.end)
+            s.logoPhase = logos->elapsedMs - logos->sceneStartMs < 5000 ? 0 : 1;
+        driver.Swap();
+    }
+    return seen;
+}
+
+double meanDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size() || a.empty()) return 1e9;
+    uint64_t sum = 0, channels = 0;
+    for (size_t i = 0; i < a.size(); i++) {
+        if (i % 4 == 3) continue;  // alpha is not shown
+        sum += static_cast<uint64_t>(std::abs(int(a[i]) - int(b[i])));
+        channels++;
+    }
+    return static_cast<double>(sum) / static_cast<double>(channels);
+}
+
+TEST(FrameRateTest, EveryRateShowsTheSixtyFpsShow) {
+    testgl::InitPlatformForTests();
+    const std::vector<Seen> reference = drawAt(kReference);
+    std::printf("%-40s", "mean difference to 60 fps");
+    for (const Rate& rate : kRates) std::printf(" %7.0f fps", rate.fps);
+    std::printf("\n");
+    std::vector<std::vector<double>> table(kProbeCount);
+    for (const Rate& rate : kRates) {
+        const std::vector<Seen> seen = drawAt(rate);
+        for (int i = 0; i < kProbeCount; i++) {
+            const Probe& p = kProbes[i];
+            const Seen& s = seen[i];
+            const Seen& r = reference[i];
+            SCOPED_TRACE(testing::Message() << p.what << " at " << rate.fps << " fps");
+            ASSERT_EQ(s.timeMs, r.timeMs) << "not the same song time";
+            EXPECT_EQ(s.revealed, r.revealed) << "typed text";
+            EXPECT_EQ(s.lastRevealMs, r.lastRevealMs) << "the flying character";
+            EXPECT_EQ(s.logoPhase, r.logoPhase) << "logo scene phase";
+            const double d = meanDifference(s.pixels, r.pixels);
+            EXPECT_LE(d, p.threshold) << "picture";
+            table[i].push_back(d);
+        }
+    }
+    for (int i = 0; i < kProbeCount; i++) {
+        std::printf("%-40s", kProbes[i].what);
+        for (double d : table[i]) std::printf(" %11.2f", d);
+        std::printf("\n");
+    }
+}
+
+}  // namespace
