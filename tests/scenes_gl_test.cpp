@@ -9,6 +9,7 @@
 #include "scenes/credits_scene.h"
 #include "scenes/grid_scene.h"
 #include "scenes/logo_scene.h"
+#include "scenes/timeline.h"
 #include "scenes/opening_scene.h"
 #include "scenes/scene_shared.h"
 #include "scenes/title_text_scene.h"
@@ -253,15 +254,21 @@ TEST_F(SceneFrameTest, LogoFromInitIsDrawnOnceAtItsSpawnPlace) {
     for (LogoSlot& slot : logos->logos) slot.active = 0;
     logos->logos[0] = LogoSlot{1, 0.0f, 0.0f, -60.0f, &white};
 
-    // The first frame of the window draws it where Init put it, then moves
-    // it by the whole song time so far, past the camera.
-    ASSERT_TRUE(frame(0x50000, 30720));
+    // The first frame of the window (the first block at order 5, row 0)
+    // draws it where Init put it, then moves it by the whole song time so
+    // far, past the camera.
+    const uint32_t first = timeline::SongMsAt(timeline::kLogos.start) + timeline::kSongMsPerTick;
+    ASSERT_TRUE(frame(timeline::kLogos.start, first));
     EXPECT_RGB_NEAR(pixelAt(320, 240), (Rgb{255, 255, 255}), 2, "logo on the first frame");
     EXPECT_EQ(logos->logos[0].active, 1);
-    EXPECT_NEAR(logos->logos[0].z, -60.0f + 30720 * 0.02f, 1e-3);
+    EXPECT_NEAR(logos->logos[0].z, -60.0f + first * 0.02f, 1e-3);
     EXPECT_EQ(logos->texture, &white);
-    EXPECT_EQ(logos->lastUpdateMs, 30720u);
-    ASSERT_TRUE(frame(0x50001, 30736));
+    EXPECT_EQ(logos->lastUpdateMs, first);
+    // Another frame within the same block shows the same, and moves nothing.
+    ASSERT_TRUE(frame(timeline::kLogos.start, first + timeline::kSongMsPerTick - 1));
+    EXPECT_RGB_NEAR(pixelAt(320, 240), (Rgb{255, 255, 255}), 2, "logo on a second frame of the block");
+    EXPECT_EQ(logos->lastUpdateMs, first);
+    ASSERT_TRUE(frame(timeline::kLogos.start + 1, first + timeline::kSongMsPerTick));
     EXPECT_EQ(logos->logos[0].active, 0);
 }
 

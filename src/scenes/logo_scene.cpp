@@ -1,6 +1,9 @@
 // logo_scene.cpp -- orders 5 and 6: flying, tumbling, fading logos.
 #include "scenes/logo_scene.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "scenes/scene_random.h"
 #include "scenes/scene_shared.h"
 #include "scenes/timeline.h"
@@ -51,6 +54,7 @@ bool LogoScene::Init() {
     endPos = timeline::kLogos.end;
     mode = kEffectByPosition;
     lastUpdateMs = elapsedMs;
+    lastStepMs = timeline::SongMsAt(timeline::kLogos.start);
     scenes::srand(kLogoSeed);
     for (LogoSlot& slot : logos) {
         slot.active = 0;
@@ -103,20 +107,33 @@ bool LogoScene::Render() {
 }
 
 void LogoScene::updateLogos(uint32_t e) {
+    const uint32_t steps = e > lastStepMs ? (e - lastStepMs) / timeline::kSongMsPerTick : 0;
+    if (steps == 0) {
+        // A second frame within one block shows what the first one showed.
+        for (const LogoSlot& slot : shown)
+            if (slot.active && slot.z < -1.0f) drawLogo(slot);
+        return;
+    }
+    for (uint32_t i = 1; i <= steps; i++) stepLogos(lastStepMs + i * timeline::kSongMsPerTick, i == steps);
+    lastStepMs += steps * timeline::kSongMsPerTick;
+}
+
+void LogoScene::stepLogos(uint32_t t, bool draw) {
+    if (draw) std::copy(std::begin(logos), std::end(logos), std::begin(shown));
     // 20 units per second, by the song time since the last update.
-    const float advance = static_cast<float>(e - lastUpdateMs) * 0.02f;
+    const float advance = static_cast<float>(t - lastUpdateMs) * 0.02f;
     for (LogoSlot& slot : logos) {
         if (slot.active && slot.z < -1.0f) {
-            drawLogo(slot);
+            if (draw) drawLogo(slot);
             slot.z += advance;
         } else if (slot.active) {
             slot.active = 0;
         } else {
-            // A logo spawned now is first drawn on the next frame.
+            // A logo spawned now is first drawn on the next step.
             spawnLogo(slot, kLogoFrameThreshold);
         }
     }
-    lastUpdateMs = e;
+    lastUpdateMs = t;
 }
 
 void LogoScene::drawLogo(const LogoSlot& slot) {

@@ -22,7 +22,11 @@ public:
     bool Render() override;
     bool PreRender() override;
 
+    // Moves and spawns the logos once per 20 ms block of song time up to e
+    // (19 ms of song time each), however many frames the machine draws, and
+    // draws them as the last step found them.
     void updateLogos(uint32_t e);
+    void stepLogos(uint32_t t, bool draw);
     void drawLogo(const LogoSlot& slot);
 
     // The scene's start in song time: from the last frame drawn at order 5,
@@ -34,7 +38,9 @@ public:
     uint32_t sceneStartMs = 0;
     bool sceneStarted = false;
     uint32_t lastUpdateMs = 0;
+    uint32_t lastStepMs = 0;  // song time of the last step; the first is a block after the window's start
     LogoSlot logos[kLogoSlotCount] = {};
+    LogoSlot shown[kLogoSlotCount] = {};  // as the last step drew them
 };
 
 // Activates the slot when a draw from scenes::rand() falls below threshold,

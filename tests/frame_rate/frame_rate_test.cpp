@@ -32,22 +32,40 @@ struct Probe {
     double threshold;
 };
 
-// In song order: the song only moves forward.
+// Drawn the same at every rate: the scenes are functions of the song time
+// and the rows, and what carries over from frame to frame is stepped once a
+// block of song time, whatever the frame rate.
+constexpr double kSame = 0.0;
+// The logo scene starts on the last frame drawn on its first row, which at
+// a lower rate can be a block or two earlier: the fading cubes are at most
+// two alpha steps apart (measured up to 0.72).
+constexpr double kLogoStart = 1.0;
+// The trails: every frame lays the veil over the last one, so fewer frames
+// leave fewer, more distant copies of each logo (measured 10 at 30 fps up to
+// 27 at 2 fps; with the logos spawned per frame it was 37 to 44).
+constexpr double kTrails = 30.0;
+
+// In song order (the song only moves forward), every scene and the first
+// frame of each change of scenes.
 const Probe kProbes[] = {
-    {"opening fading out", At(0, 100), At(0, 90), 0.0},
-    {"credits just after a cue", At(1, 36), At(1, 24), 0.0},
-    {"credits: the music picture inverted", At(1, 114), At(1, 100), 0.0},
-    {"title two rows after a pulse", At(3, 10), At(3, 0), 0.0},
-    {"title on a pulse row", At(4, 24), At(4, 0), 0.0},
-    {"logos over the fading cube field", At(5, 32), At(4, 120), 0.0},
-    {"logos late in the first five seconds", At(5, 80), At(5, 32), 0.0},
-    {"logo trails", At(6, 60), At(6, 20), 0.0},
-    {"invitation early", At(7, 40), At(7, 0), 0.0},
-    {"invitation mid", At(8, 64), At(7, 40), 0.0},
-    {"invitation before the greetings", At(10, 120), At(8, 64), 0.0},
-    {"greetings early", At(11, 40), At(11, 0), 0.0},
-    {"greetings at the fade", At(14, 0), At(11, 40), 0.0},
-    {"closing titles", At(17, 60), At(17, 40), 0.0},
+    {"opening fading out", At(0, 100), At(0, 90), kSame},
+    {"grid and credits begin", At(1, 0), At(0, 120), kSame},
+    {"credits just after a cue", At(1, 36), At(1, 24), kSame},
+    {"credits: the music picture inverted", At(1, 114), At(1, 100), kSame},
+    {"title begins", At(3, 0), At(2, 120), kSame},
+    {"title two rows after a pulse", At(3, 10), At(3, 0), kSame},
+    {"title on a pulse row", At(4, 24), At(4, 0), kSame},
+    {"logos over the fading cube field", At(5, 32), At(4, 120), kLogoStart},
+    {"logos late in the first five seconds", At(5, 80), At(5, 32), kLogoStart},
+    {"logo trails", At(6, 60), At(6, 20), kTrails},
+    {"invitation begins", At(7, 0), At(6, 120), kSame},
+    {"invitation early", At(7, 40), At(7, 0), kSame},
+    {"invitation mid", At(8, 64), At(7, 40), kSame},
+    {"invitation before the greetings", At(10, 120), At(8, 64), kSame},
+    {"greetings begin", At(11, 0), At(10, 120), kSame},
+    {"greetings early", At(11, 40), At(11, 0), kSame},
+    {"greetings at the fade", At(14, 0), At(11, 40), kSame},
+    {"closing titles", At(17, 60), At(17, 40), kSame},
 };
 constexpr int kProbeCount = sizeof kProbes / sizeof kProbes[0];
 
