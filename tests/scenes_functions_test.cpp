@@ -49,21 +49,24 @@ TEST(SceneRandomTest, SameSequenceOnEveryPlatformAndWithinRange) {
 }
 
 TEST(OpeningSceneTest, AlphaByTimeAndRow) {
+    using timeline::kOpeningBlueMs;
+    const SongPosition fadeOut = timeline::kOpeningFadeOut;
     struct Case {
         uint32_t t;
         SongPosition p;
         float alpha;
     };
+    // In over 3 s until the fade-out row, then out over 2.8 s to the blue.
     const Case cases[] = {
-        {0, 0, 0.0f},                    // black at the song start
-        {1500, 25, 0.5f},                //
-        {3000, 50, 1.0f},                // full strength at 3 s
-        {4740, 79, 1.58f},               // still the fade-in (GL clamps to 1)
-        {4800, 80, (7300 - 4800) / 2800.0f},  // the switch to the fade-out
-        {7299, 127, 1 / 2800.0f},        //
-        {7300, 127, 0.0f},               // gone from 7300 ms
-        {9000, 0x10000, 0.0f},           // order 1, row 0 runs with alpha 0
-        {4000, 0x10000, (7300 - 4000) / 2800.0f},  // order 1 is past row 80 too
+        {0, 0, 0.0f},                                        // black at the song start
+        {1500, 25, 0.5f},                                    //
+        {3000, 50, 1.0f},                                    // full strength at 3 s
+        {4740, fadeOut - 1, 1.58f},                          // still the fade-in (GL clamps to 1)
+        {4800, fadeOut, (kOpeningBlueMs - 4800) / 2800.0f},  // the switch to the fade-out
+        {kOpeningBlueMs - 1, fadeOut + 40, 1 / 2800.0f},     //
+        {kOpeningBlueMs, fadeOut + 40, 0.0f},                // gone from then on
+        {9000, timeline::kCreditsStart, 0.0f},               // the window's last row runs with alpha 0
+        {4000, timeline::kCreditsStart, (kOpeningBlueMs - 4000) / 2800.0f},  // past the fade-out row too
     };
     for (const Case& c : cases) EXPECT_NEAR(openingAlpha(c.t, c.p), c.alpha, 1e-4) << c.t << " ms, pos " << c.p;
 }
@@ -72,8 +75,8 @@ TEST(GridSceneTest, InitBuildsThePointsAndTheWindow) {
     EffectSystem system;
     GridScene* grid = new GridScene();
     system.Init();
-    EXPECT_EQ(system.endPos, 0x30000u);
-    EXPECT_EQ(grid->startPos, 0x10000u);
+    EXPECT_EQ(system.endPos, timeline::kGrid.end);
+    EXPECT_EQ(grid->startPos, timeline::kGrid.start);
     ASSERT_EQ(grid->gridRows, 30);
     ASSERT_EQ(grid->gridColumns, 30);
     const GridPoint& first = grid->gridPoints[0];
@@ -96,16 +99,15 @@ TEST(GridSceneTest, WaveTable) {
     gridWave(0.0f, w, 30);
     // The corner point lies at (0.45 + 0.45) * -60 = -54 at s = 0.
     EXPECT_FLOAT_EQ(w[0], 0.45f);
-    EXPECT_NEAR((w[0] + w[0]) * -60.0f, -54.0f, 1e-4);
     struct Case {
         float s;
         int i;
         double expected;
     };
     const Case cases[] = {
-        {0.0f, 2, 0.45 + 0.25 * std::sin(1.0) * std::cos(0.5)},
-        {static_cast<float>(M_PI / 10), 0, 0.45 + 0.25 * std::cos(M_PI / 5)},  // sin(5s) = 1
-        {12.5f, 29, 0.45 + 0.25 * std::sin(14.5 + 62.5) * std::cos(7.25 + 25.0)},
+        {0.0f, 2, 0.634615},                          // 0.45 + 0.25 sin 1 cos 0.5
+        {static_cast<float>(M_PI / 10), 0, 0.652254},  // sin(5s) = 1: 0.45 + 0.25 cos(pi / 5)
+        {12.5f, 29, 0.617885},
     };
     for (const Case& c : cases) {
         gridWave(c.s, w, 30);
@@ -135,8 +137,7 @@ TEST(SharedRoutinesTest, CornerRings) {
         {2550, 0, 0, 255, 0.0f},       // and starts again
         {1250, 1300, 0, 255, 0.0f},    //
         {1250, 0, 1250, 130, 25.0f},   //
-        {0xFFFFFFFFu, 0, 0xFFFFFFFFu % 2550, static_cast<uint8_t>(255 - (0xFFFFFFFFu % 2550) / 10),
-         (0xFFFFFFFFu % 2550) * 0.02f},
+        {0xFFFFFFFFu, 0, 2295, 26, 45.9f},  // the song time's last value: no overflow
     };
     for (const Case& c : cases) {
         scenes::Ring ring = scenes::cornerRing(c.t, c.lead);
@@ -399,28 +400,20 @@ TEST(LogoSceneTest, SpawnDrawsInOrder) {
     }
 }
 
-TEST(LogoSceneTest, InitSpawnsFromTheFixedSeed) {
+TEST(LogoSceneTest, InitDrawsOncePerSlotFromTheFixedSeed) {
     EffectSystem system;
     LogoScene* scene = new LogoScene();
     for (LogoSlot& slot : scene->logos) slot.active = 1;  // Init must set every flag
     scene->elapsedMs = 1234;
     system.Init();
-    EXPECT_EQ(system.endPos, 0x70000u);
-    EXPECT_EQ(scene->startPos, 0x50000u);
     EXPECT_EQ(scene->lastUpdateMs, 1234u);
-
-    // Replays the seed slot by slot with the Init threshold of 1638.
-    scenes::srand(kLogoSeed);
-    for (int i = 0; i < kLogoSlotCount; i++) {
-        LogoSlot expected = {};
-        spawnLogo(expected, kLogoInitThreshold);
-        const LogoSlot& slot = scene->logos[i];
-        ASSERT_EQ(slot.active, expected.active) << "slot " << i;
-        if (!slot.active) continue;
-        EXPECT_EQ(slot.x, expected.x) << "slot " << i;
-        EXPECT_EQ(slot.y, expected.y) << "slot " << i;
-        EXPECT_EQ(slot.z, expected.z) << "slot " << i;
-    }
+    // From this seed the first 40 draws are all 1968 or more, none under the
+    // Init threshold of 1638: every slot stays empty, one draw each. The
+    // next three draws of the generator (computed apart from it) follow.
+    for (const LogoSlot& slot : scene->logos) EXPECT_EQ(slot.active, 0);
+    EXPECT_EQ(scenes::rand(), 22116);
+    EXPECT_EQ(scenes::rand(), 27697);
+    EXPECT_EQ(scenes::rand(), 26412);
 }
 
 TEST(SceneListTest, TheShowsScenesInTimelineOrder) {
@@ -438,19 +431,15 @@ TEST(SceneListTest, TheShowsScenesInTimelineOrder) {
     EXPECT_NE(dynamic_cast<InfoScene*>(list[5]), nullptr);
     EXPECT_NE(dynamic_cast<ClosingScene*>(list[6]), nullptr);
     EXPECT_NE(dynamic_cast<InvitationTextScene*>(list[7]), nullptr);
-    struct Window {
-        SongPosition start, end;
-    };
-    const Window windows[] = {{0, 0x10000},       {0x10000, 0x30000}, {0x10000, 0x30000},
-                              {0x30000, 0x50000}, {0x50000, 0x70000}, {0x70000, 0xB0000},
-                              {0xB0000, 0x11005F}, {0x70000, 0x11005F}};
+    using namespace timeline;
+    const Window windows[] = {kOpening, kGrid, kCredits, kTitleText, kLogos, kInfo, kClosing, kInvitationText};
     for (size_t i = 0; i < list.size(); i++) {
         EXPECT_EQ(list[i]->mode, static_cast<uint32_t>(kEffectByPosition)) << i;
         EXPECT_EQ(list[i]->startPos, windows[i].start) << i;
         EXPECT_EQ(list[i]->endPos, windows[i].end) << i;
     }
-    // The show ends at order 17, row 95.
-    EXPECT_EQ(system.endPos, 0x11005Fu);
+    // The show ends with the last window.
+    EXPECT_EQ(system.endPos, kShowEnd);
 }
 
 }  // namespace

@@ -105,15 +105,17 @@ TEST_F(SceneFrameTest, OpeningFadesInFromBlackAndOutIntoBlue) {
         uint32_t t;
         Rgb expected;
     };
-    const float a = (7300 - 4800) / 2800.0f;
+    const SongPosition fadeOut = timeline::kOpeningFadeOut;
+    const float a = (timeline::kOpeningBlueMs - 4800) / 2800.0f;
     const Case cases[] = {
         {"song start: black, not the clear colour", true, 0, 0, {0, 0, 0}},
         {"half way in", true, 25, 1500, {128, 128, 128}},
-        {"full strength until row 80", true, 79, 4740, {255, 255, 255}},
-        {"row 80 mixes over the blue", true, 80, 4800,
+        {"full strength until the fade-out row", true, fadeOut - 1, 4740, {255, 255, 255}},
+        {"the fade-out row mixes over the blue", true, fadeOut, 4800,
          {int(255 * a + 2 * (1 - a) + 0.5f), int(255 * a + 50 * (1 - a) + 0.5f), int(255 * a + 146 * (1 - a) + 0.5f)}},
-        {"gone from 7300 ms", true, 100, 7300, kClearBlue},
-        {"gone for the rest of order 0", true, 127, 7650, kClearBlue},
+        {"gone from the blue's time", true, fadeOut + 20, timeline::kOpeningBlueMs, kClearBlue},
+        {"gone for the rest of the window", true, timeline::kOpening.end - 1, timeline::kOpeningBlueMs + 350,
+         kClearBlue},
         {"no picture: only the clear colour", false, 0, 0, kClearBlue},
     };
     for (const Case& c : cases) {
@@ -136,15 +138,15 @@ TEST_F(SceneFrameTest, GridClearHidesTheOpeningAtTheSharedRow) {
     WhiteTexture white;
     opening->texture = &white;
     grid->texture = &white;
-    // At order 1, row 0 both run; with a song time of 5000 ms the opening
-    // would still show its picture at alpha 0.82.
+    // On the row they share both run; with a song time of 5000 ms the
+    // opening would still show its picture at alpha 0.82.
     struct Case {
         bool gridEnabled;
         bool openingVisible;
     };
     for (const Case& c : {Case{false, true}, Case{true, false}}) {
         grid->enabled = c.gridEnabled ? 1 : 0;
-        ASSERT_TRUE(frame(0x10000, 5000));
+        ASSERT_TRUE(frame(timeline::kGrid.start, 5000));
         for (int y = 0; y < 480; y += 60) {
             for (int x = 0; x < 640; x += 80) {
                 Rgb p = pixelAt(x, y);
@@ -177,9 +179,11 @@ TEST_F(SceneFrameTest, TitleClearHidesTheGridAtTheSharedRow) {
             }
         return count;
     };
-    ASSERT_TRUE(frame(0x2007F, 21850));
+    const SongPosition shared = timeline::kTitleText.start;
+    const SongPosition before = timeline::AtRow(timeline::RowIndex(shared) - 1);
+    ASSERT_TRUE(frame(before, timeline::SongMsAt(before) + timeline::kSongMsPerTick));
     EXPECT_GT(gridPixels(), 100);
-    ASSERT_TRUE(frame(0x30000, 21907));
+    ASSERT_TRUE(frame(shared, timeline::SongMsAt(shared) + timeline::kSongMsPerTick));
     EXPECT_EQ(gridPixels(), 0);
 }
 
@@ -224,8 +228,8 @@ TEST_F(SceneFrameTest, CornerOverlayStripes) {
 TEST_F(SceneFrameTest, VeilOverThePreviousPicture) {
     LogoScene* logos = new LogoScene();
     system->Init();
-    const uint32_t start = 30720;
-    ASSERT_TRUE(frame(0x50000, start));
+    const uint32_t start = timeline::SongMsAt(timeline::kLogos.start) + timeline::kSongMsPerTick;
+    ASSERT_TRUE(frame(timeline::kLogos.start, start));
     EXPECT_EQ(logos->sceneStartMs, start);
     struct Case {
         uint32_t d;
@@ -237,13 +241,13 @@ TEST_F(SceneFrameTest, VeilOverThePreviousPicture) {
         fillWhite();
         // The trail phase relies on the picture surviving the buffer swap.
         window->Swap();
-        ASSERT_TRUE(frame(0x50010, start + c.d));
+        ASSERT_TRUE(frame(timeline::kLogos.start + 16, start + c.d));
         EXPECT_RGB_NEAR(pixelAt(320, 240), (Rgb{c.value, c.value, c.value}), 1, "d = " << c.d);
         EXPECT_RGB_NEAR(pixelAt(10, 10), (Rgb{c.value, c.value, c.value}), 1, "d = " << c.d);
     }
     // Before d = 5000 the frame is cleared to black each time.
     fillWhite();
-    ASSERT_TRUE(frame(0x50010, start + 4999));
+    ASSERT_TRUE(frame(timeline::kLogos.start + 16, start + 4999));
     EXPECT_RGB_NEAR(pixelAt(10, 10), (Rgb{0, 0, 0}), 1, "d = 4999");
 }
 
@@ -315,24 +319,26 @@ protected:
 TEST_F(CreditsFrameTest, PictureFadesFromItsStartRowAndIsGoneAfter1275Ms) {
     new CreditsScene();
     system->Init();
-    const uint32_t start = 7680;  // order 1, row 0: the mark is set here
+    // The first picture's cue row and the one after renew the mark; the fade
+    // runs from their end.
+    const SongPosition cue = timeline::kCreditCues[0];
+    const uint32_t origin = timeline::SongMsAt(cue + 2);
     struct Case {
-        SongPosition position;
         uint32_t t;
         int value;
     };
     const Case cases[] = {
-        {0x10000, start, 255},       // drawn opaque on its start row
-        {0x1000A, start + 637, 128},  // 255 - 127
-        {0x10015, start + 1274, 1},   // the last visible step
-        {0x10016, start + 1275, 0},   // gone
+        {timeline::SongMsAt(cue) + timeline::kSongMsPerTick, 255},  // drawn opaque on its start row
+        {origin + 637, 128},                                        // 255 - 127
+        {origin + 1274, 1},                                         // the last visible step
+        {origin + 1275, 0},                                         // gone
     };
     for (const Case& c : cases) {
         fill(0.0f);
-        ASSERT_TRUE(frame(c.position, c.t));
+        ASSERT_TRUE(frame(timeline::PositionAtSongMs(c.t), c.t));
         // codeTGA is centred at (210, 100) at twice its size: 16 x 8 pixels.
-        EXPECT_RGB_NEAR(pixelAt(210, 100), (Rgb{c.value, c.value, c.value}), 1, "t - mark = " << c.t - start);
-        EXPECT_RGB_NEAR(pixelAt(203, 97), (Rgb{c.value, c.value, c.value}), 1, "t - mark = " << c.t - start);
+        EXPECT_RGB_NEAR(pixelAt(210, 100), (Rgb{c.value, c.value, c.value}), 1, "t = " << c.t);
+        EXPECT_RGB_NEAR(pixelAt(203, 97), (Rgb{c.value, c.value, c.value}), 1, "t = " << c.t);
         EXPECT_RGB_NEAR(pixelAt(210, 106), (Rgb{0, 0, 0}), 1, "below the picture");
         EXPECT_RGB_NEAR(pixelAt(220, 100), (Rgb{0, 0, 0}), 1, "beside the picture");
     }
@@ -349,15 +355,17 @@ TEST_F(CreditsFrameTest, InvertingBlendShowsWhiteAsASilhouette) {
         float background;
         int value;
     };
+    // Each on its cue row: the credit steps of the schedule, one per cue.
+    const SongPosition* cue = timeline::kCreditCues;
     const Case cases[] = {
-        {"musicTGA, inverted", 0x1006E, 210, 100, 1.0f, 0},
-        {"mavoTGA drawn with the blend music left", 0x10074, 430, 380, 1.0f, 0},
-        {"vorlaneTGA, normal blend again", 0x1007C, 210, 100, 0.0f, 255},
-        {"quellartTGA, normal blend", 0x10008, 430, 380, 0.0f, 255},
+        {"musicTGA, inverted", cue[8], 210, 100, 1.0f, 0},
+        {"mavoTGA drawn with the blend music left", cue[9], 430, 380, 1.0f, 0},
+        {"vorlaneTGA, normal blend again", cue[10], 210, 100, 0.0f, 255},
+        {"quellartTGA, normal blend", cue[1], 430, 380, 0.0f, 255},
     };
     for (const Case& c : cases) {
         fill(c.background);
-        ASSERT_TRUE(frame(c.position, 7680 + (c.position & 0xFFFF) * 60));
+        ASSERT_TRUE(frame(c.position, timeline::SongMsAt(c.position) + timeline::kSongMsPerTick));
         EXPECT_RGB_NEAR(pixelAt(c.x, c.y), (Rgb{c.value, c.value, c.value}), 1, c.what);
     }
 }

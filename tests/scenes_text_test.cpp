@@ -96,26 +96,19 @@ TEST(TextRevealTest, SameTextAtEveryFrameRate) {
 
 TEST(ClosingAlphaTest, FadeAndTitlesAtTheirBoundaries) {
     struct Case {
-        uint32_t T;
-        int fade, titles;
+        int32_t since;  // ms after the start
+        int alpha;
     };
-    const Case cases[] = {
-        {0, 0, -1},
-        {102999, 0, -1},
-        {103000, 0, -1},
-        {112000, 127, 34},
-        {105000, 28, -1},  // titles only after 105 000
-        {105001, 28, 0},       // drawn, but below zero and held at 0
-        {109600, 93, 0},
-        {115000, 170, 76},
-        {121000, 255, 161},
-        {127700, 255, 255},
-        {200000, 255, 255},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(fadeOutAlpha(c.T), c.fade) << c.T;
-        EXPECT_EQ(closingTitlesAlpha(c.T), c.titles) << c.T;
-    }
+    // The black rises over 18 s from the fade's start.
+    const Case fades[] = {{-103000, 0}, {-1, 0}, {0, 0}, {2000, 28}, {9000, 127}, {12000, 170},
+                          {18000, 255}, {97000, 255}};
+    for (const Case& c : fades) EXPECT_EQ(fadeOutAlpha(timeline::kFadeOutStartMs + c.since), c.alpha) << c.since;
+    // The titles only after their start, held at 0 for the first 4.5 s, then
+    // up by 255 over 18.1 s.
+    const Case titles[] = {{-105000, -1}, {0, -1}, {1, 0}, {4600, 0}, {7000, 34}, {10000, 76}, {16000, 161},
+                           {22700, 255}, {95000, 255}};
+    for (const Case& c : titles)
+        EXPECT_EQ(closingTitlesAlpha(timeline::kClosingTitlesStartMs + c.since), c.alpha) << c.since;
     EXPECT_FLOAT_EQ(flyScale(0), 10.0f);
     EXPECT_FLOAT_EQ(flyScale(75), 1.0f);
 }
@@ -126,15 +119,20 @@ TEST(BlockSceneTest, EmblemStepsByRowAndOrder) {
         SongPosition position;
         float rowSteps, orderSteps;
     };
+    // A step a bar (32 rows) and a step an order since the info scene's
+    // first order.
+    using timeline::At;
+    const uint32_t first = timeline::kEmblemFirstOrder;
+    const uint32_t closing = timeline::OrderOf(timeline::kClosing.start) - first;
     const Case cases[] = {
-        {&kInfoStyle, 0x70000, 0.0f, 0.0f},
-        {&kInfoStyle, 0x7001F, 0.0f, 0.0f},
-        {&kInfoStyle, 0x70020, 22.5f, 0.0f},
-        {&kInfoStyle, 0x7007F, 67.5f, 0.0f},
-        {&kInfoStyle, 0xA0060, 67.5f, 270.0f},
-        {&kClosingStyle, 0xB0000, 0.0f, 4.0f * 655.3f},
-        {&kClosingStyle, 0xB0040, 2.0f * 913.9f, 4.0f * 655.3f},
-        {&kClosingStyle, 0x11005E, 2.0f * 913.9f, 10.0f * 655.3f},
+        {&kInfoStyle, At(first, 0), 0.0f, 0.0f},
+        {&kInfoStyle, At(first, 31), 0.0f, 0.0f},
+        {&kInfoStyle, At(first, 32), 22.5f, 0.0f},
+        {&kInfoStyle, At(first, 127), 67.5f, 0.0f},
+        {&kInfoStyle, At(first + 3, 96), 67.5f, 270.0f},
+        {&kClosingStyle, At(first + closing, 0), 0.0f, closing * 655.3f},
+        {&kClosingStyle, At(first + closing, 64), 2.0f * 913.9f, closing * 655.3f},
+        {&kClosingStyle, At(first + closing + 6, 94), 2.0f * 913.9f, (closing + 6) * 655.3f},
     };
     for (const Case& c : cases) {
         EmblemSteps steps = emblemSteps(*c.style, c.position);
@@ -167,14 +165,14 @@ TEST_F(SceneGLTest, RedPanelReachesLowerBehindTheInvitation) {
     gSongTimeMs = 60000;
     // (400, 390) lies on a blue-grey wall block (palette 1), inside the
     // invitation's taller panel and below the greetings' one.
-    info.position = 0x80010;
+    info.position = timeline::kInfo.start + 16;
     info.elapsedMs = gSongTimeMs;
     info.PreRender();
     info.Render();
     expectColour(testgl::ReadPixel(400, 390), (128 + 103) / 2, 132 / 2, 188 / 2, "info: panel over the wall");
     expectColour(testgl::ReadPixel(400, 120), (128 + 103) / 2, 107 / 2, 116 / 2, "info: panel over a grey block");
 
-    closing.position = 0xC0010;
+    closing.position = timeline::kClosing.start + 16;
     closing.elapsedMs = gSongTimeMs;
     closing.PreRender();
     closing.Render();
@@ -234,7 +232,7 @@ TEST_F(SceneGLTest, TextSceneTypesRestartsForGreetingsAndFades) {
 
     // Full fade and full titles over a white frame: the party's name shows
     // white on black.
-    for (uint32_t t = 128000; t < 128100; t += 16) frame(0x100000, t, 1.0f);
+    for (uint32_t t = 128000; t < 128100; t += 16) frame(timeline::kShowEnd - 1, t, 1.0f);
     uint32_t centre = 0;
     for (int x = 240; x < 400; x++) {
         uint32_t p = testgl::ReadPixel(x, 180);

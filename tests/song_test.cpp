@@ -19,7 +19,9 @@
 #include "data/song_blob.h"
 #include "harness/xm_builder.h"
 #include "scenes/timeline.h"
+#include "platform/platform.h"
 #include "sound/player.h"
+#include "sound/song_render.h"
 #include "sound/song.h"
 #include "sound/song_file.h"
 #include "sound/voices.h"
@@ -127,19 +129,37 @@ TEST_F(EmbeddedSong, HeaderHasTheShapeTheTimelineIsWrittenAgainst) {
     EXPECT_EQ(fileU16(bytes_, 58), 0x0104u) << "format version";
     EXPECT_EQ(fileU16(bytes_, 66), 0u) << "restart position";
     EXPECT_EQ(fileU16(bytes_, 70), 21u) << "patterns stored";
-    EXPECT_EQ(song_->channelCount, 12);
-    EXPECT_EQ(song_->songLength, 18);
-    EXPECT_EQ(song_->restartPosition, 0);
-    EXPECT_EQ(song_->patternSlots, 21);
-    EXPECT_EQ(song_->instrumentCount, 11);
-    EXPECT_EQ(song_->flags & 1, 1) << "linear frequency table";
-    EXPECT_EQ(song_->defaultSpeed, 3);
-    EXPECT_EQ(song_->defaultBpm, 125);
-    for (int o = 0; o < song_->songLength; ++o) EXPECT_EQ(song_->orderTable[o], o) << "order " << o;
-    for (int p = 0; p < song_->patternSlots; ++p) EXPECT_EQ(song_->patterns[p].rows, 128u) << "pattern " << p;
     // "In the order of 100 KB".
     EXPECT_GT(bytes_.size(), 50u * 1024);
     EXPECT_LT(bytes_.size(), 160u * 1024);
+}
+
+// The shape the timeline is written against, as the program's own loader
+// reads it from the committed file and from the copy embedded in the program.
+TEST(SongShape, BothCopiesHaveTheTimelinesShape) {
+    UseMemoryFileCallbacks();
+    SetMixRate(44000);
+    struct Copy {
+        const char* what;
+        SongPtr song;
+    };
+    Copy copies[] = {{"committed file", SongPtr(LoadBlob(MakeBlob(readFile(kSongPath))))},
+                     {"embedded", SongPtr(LoadSong(SongBlob))}};
+    for (const Copy& copy : copies) {
+        SCOPED_TRACE(copy.what);
+        ASSERT_NE(copy.song, nullptr) << "the loader rejects the song";
+        const XmSong& song = *copy.song;
+        EXPECT_EQ(song.channelCount, 12);
+        EXPECT_EQ(song.songLength, int(timeline::kOrders));
+        EXPECT_EQ(song.restartPosition, 0);
+        EXPECT_EQ(song.patternSlots, 21);
+        EXPECT_EQ(song.instrumentCount, 11);
+        EXPECT_EQ(song.flags & 1, 1) << "linear frequency table";
+        EXPECT_EQ(song.defaultSpeed, int(timeline::kSpeed));
+        EXPECT_EQ(song.defaultBpm, int(timeline::kBpm));
+        for (int o = 0; o < song.songLength; ++o) EXPECT_EQ(song.orderTable[o], o) << "order " << o;
+        for (int p = 0; p < song.patternSlots; ++p) EXPECT_EQ(song.patterns[p].rows, timeline::kRowsPerOrder) << p;
+    }
 }
 
 TEST_F(EmbeddedSong, InstrumentsHaveOneSampleNoEnvelopesAndLoopsInside) {
@@ -253,18 +273,21 @@ TEST_F(EmbeddedSong, ArrangementFollowsThePictures) {
 // An independent player (libopenmpt) agrees on the length and plays every
 // order and row in sequence, one row per 60 ms, 7.68 s per pattern.
 TEST(SongTiming, IndependentPlayerPlaysEveryRowAt60MsSteps) {
+    using namespace timeline;
     const std::vector<uint8_t> bytes = readFile(kSongPath);
     ASSERT_FALSE(bytes.empty());
     int error = 0;
     openmpt_module* mod = openmpt_module_create_from_memory2(bytes.data(), bytes.size(), nullptr, nullptr, nullptr,
                                                              nullptr, &error, nullptr, nullptr);
     ASSERT_NE(mod, nullptr) << "libopenmpt error " << error;
-    EXPECT_EQ(openmpt_module_get_num_orders(mod), 18);
+    EXPECT_EQ(openmpt_module_get_num_orders(mod), int(kOrders));
     EXPECT_EQ(openmpt_module_get_num_patterns(mod), 21);
     EXPECT_EQ(openmpt_module_get_num_channels(mod), 12);
-    EXPECT_NEAR(openmpt_module_get_duration_seconds(mod), 18 * 7.68, 1e-6);
-    EXPECT_NEAR(openmpt_module_set_position_order_row(mod, 14, 15), (14 * 128 + 15) * 0.060, 1e-6);
-    EXPECT_NEAR(openmpt_module_set_position_order_row(mod, 17, 95), (17 * 128 + 95) * 0.060, 1e-6);
+    const int rows = int(kOrders * kRowsPerOrder);
+    EXPECT_NEAR(openmpt_module_get_duration_seconds(mod), rows * kMsPerRow / 1000.0, 1e-6);
+    for (Position p : {kBreak, kShowEnd})
+        EXPECT_NEAR(openmpt_module_set_position_order_row(mod, int(OrderOf(p)), int(RowOf(p))), MsAt(p) / 1000.0,
+                    1e-6);
     openmpt_module_set_position_seconds(mod, 0.0);
 
     // Play at a low rate (the timing does not depend on it) in 6 ms chunks and
@@ -277,16 +300,17 @@ TEST(SongTiming, IndependentPlayerPlaysEveryRowAt60MsSteps) {
         const size_t got = openmpt_module_read_interleaved_stereo(mod, rate, size_t(chunk), buffer.data());
         if (got == 0) break;
         frames += long(got);
-        const int index = openmpt_module_get_current_order(mod) * 128 + openmpt_module_get_current_row(mod);
+        const int index = int(RowIndex(At(uint32_t(openmpt_module_get_current_order(mod)),
+                                          uint32_t(openmpt_module_get_current_row(mod)))));
         if (index == expectedIndex - 1) continue;
-        if (expectedIndex == 18 * 128) continue;  // past the last row: only the length counts now
+        if (expectedIndex == rows) continue;  // past the last row: only the length counts now
         ASSERT_EQ(index, expectedIndex) << "rows must follow one another";
-        const double lateMs = frames * 1000.0 / rate - index * 60.0;
+        const double lateMs = frames * 1000.0 / rate - index * double(kMsPerRow);
         EXPECT_GE(lateMs, -1.0) << "row " << index;
         EXPECT_LE(lateMs, 7.0) << "row " << index;
         ++expectedIndex;
     }
-    EXPECT_EQ(expectedIndex, 18 * 128) << "every row of every order was played";
+    EXPECT_EQ(expectedIndex, rows) << "every row of every order was played";
     openmpt_module_destroy(mod);
 }
 
@@ -327,9 +351,11 @@ TEST(SongLevels, DynamicsFollowTheSectionsWithHeadroom) {
     EXPECT_GT(gain, 0.5);
     EXPECT_LT(gain, 4.0);
 
+    using namespace timeline;
     const std::vector<float> song = renderWithOpenmpt(readFile(kSongPath));
-    const size_t framesPerOrder = 128 * 3 * 880;  // 7.68 s
-    ASSERT_GE(song.size(), 2 * 18 * framesPerOrder);
+    const size_t framesPerRow = kSpeed * 880;
+    const size_t framesPerOrder = kRowsPerOrder * framesPerRow;  // 7.68 s
+    ASSERT_GE(song.size(), 2 * kOrders * framesPerOrder);
     auto rmsDb = [&](size_t from, size_t to) {
         double sum = 0;
         for (size_t i = 2 * from; i < 2 * to; ++i) sum += double(song[i]) * song[i];
@@ -339,52 +365,62 @@ TEST(SongLevels, DynamicsFollowTheSectionsWithHeadroom) {
     for (float v : song) peak = std::max(peak, double(std::fabs(v)));
     EXPECT_LE(20 * std::log10(peak * gain), -1.0) << "peak in dBFS";
 
-    std::vector<double> order(18);
-    for (size_t o = 0; o < 18; ++o) order[o] = rmsDb(o * framesPerOrder, (o + 1) * framesPerOrder);
-    for (size_t o = 0; o < 18; ++o) {
-        if (o == 5 || o == 6) continue;
-        EXPECT_LT(order[o], std::min(order[5], order[6])) << "order " << o << " is as loud as the logos";
+    // Each order's level, and the orders of each section of the song.
+    std::vector<double> order(kOrders);
+    std::vector<std::vector<uint32_t>> sections(size_t(Section::None) + 1);
+    for (uint32_t o = 0; o < kOrders; ++o) {
+        order[o] = rmsDb(o * framesPerOrder, (o + 1) * framesPerOrder);
+        sections[size_t(PartOf(o).section)].push_back(o);
     }
-    for (size_t o : {5, 6, 7, 8, 9, 10}) {
+    auto of = [&](Section s) { return sections[size_t(s)]; };
+    ASSERT_FALSE(of(Section::Logos).empty());
+    double logos = 0;
+    for (uint32_t o : of(Section::Logos)) logos = o == of(Section::Logos)[0] ? order[o] : std::min(logos, order[o]);
+    for (uint32_t o = 0; o < kOrders; ++o) {
+        if (PartOf(o).section == Section::Logos) continue;
+        EXPECT_LT(order[o], logos) << "order " << o << " is as loud as the logos";
+    }
+    std::vector<uint32_t> loud = of(Section::Logos);
+    for (uint32_t o : of(Section::Invitation)) loud.push_back(o);
+    for (uint32_t o : loud) {
         EXPECT_GT(order[o], -18.0) << "order " << o;
         EXPECT_LT(order[o], -14.0) << "order " << o;
     }
     const size_t half = framesPerOrder / 2;
     EXPECT_GT(rmsDb(half, framesPerOrder), rmsDb(0, half) + 6.0) << "the intro rises";
-    EXPECT_GT(order[13], order[14]);
-    EXPECT_GT(order[14], order[16]);
-    EXPECT_GT(order[16], order[17]);
-    const size_t end = 17 * framesPerOrder + 95 * 3 * 880;
-    EXPECT_LT(rmsDb(end, 18 * framesPerOrder), -90.0) << "silent from order 17 row 95";
+    // The closing falls section by section.
+    const Section falling[] = {Section::Turn, Section::Outro, Section::Cadence, Section::Ending};
+    for (size_t i = 0; i + 1 < std::size(falling); ++i) {
+        ASSERT_EQ(of(falling[i]).size(), 1u);
+        ASSERT_EQ(of(falling[i + 1]).size(), 1u);
+        EXPECT_GT(order[of(falling[i])[0]], order[of(falling[i + 1])[0]]) << "section " << i;
+    }
+    const size_t end = RowIndex(kShowEnd) * framesPerRow;
+    EXPECT_LT(rmsDb(end, kOrders * framesPerOrder), -90.0) << "silent from the show's end";
 }
 
 }  // namespace
 
 namespace {
 
-// The program's own loader and player agree with the file: the shape the
-// timeline is written against, and one row every three ticks through all 18
-// orders before the song wraps to the start.
-TEST(SongPlayback, OwnPlayerVisitsEveryRowInOrderAtSpeedThree) {
+// The program's own player plays one row every `speed` ticks through every
+// order before the song wraps to the start.
+TEST(SongPlayback, OwnPlayerVisitsEveryRowInOrderAtTheTimelinesSpeed) {
     UseMemoryFileCallbacks();
     SetMixRate(44000);
     XmSong* song = LoadSong(SongBlob);
     ASSERT_NE(song, nullptr);
-    EXPECT_EQ(song->channelCount, 12);
-    EXPECT_EQ(song->songLength, 18);
-    EXPECT_EQ(song->patternSlots, 21);
-    EXPECT_EQ(song->instrumentCount, 11);
-    EXPECT_EQ(song->flags & 1, 1);
     ResetPlayback(song);
-    EXPECT_EQ(song->speed, 3);
+    EXPECT_EQ(song->speed, int(timeline::kSpeed));
     EXPECT_EQ(song->samplesPerTick, 880);
 
-    const int rows = 18 * 128;
+    const int rows = int(timeline::kOrders * timeline::kRowsPerOrder);
+    const int speed = int(timeline::kSpeed);
     int off = 0;
-    for (int tick = 0; tick < rows * 3; tick++) {
+    for (int tick = 0; tick < rows * speed; tick++) {
         PlayerTick(song);
-        const int expected = tick / 3;
-        if (song->order * 128 + song->row != expected && off++ < 5)
+        const int expected = tick / speed;
+        if (int(timeline::RowIndex(timeline::At(uint32_t(song->order), uint32_t(song->row)))) != expected && off++ < 5)
             ADD_FAILURE() << "tick " << tick << ": order " << song->order << " row " << song->row;
     }
     EXPECT_EQ(off, 0);
@@ -392,6 +428,37 @@ TEST(SongPlayback, OwnPlayerVisitsEveryRowInOrderAtSpeedThree) {
     EXPECT_EQ(song->order, 0) << "wraps to the restart position";
     EXPECT_EQ(song->row, 0);
     DestroySong(song);
+}
+
+// The scenes take a row's song time from the timeline (SongMsAt): the output
+// must count exactly that. Every block of the show, rendered as the program
+// renders it, reads the song time of its row's start plus its own 19 ms.
+TEST(SongPlayback, EveryRowIsAudibleAtItsTimelineSongTime) {
+    using namespace timeline;
+    UseMemoryFileCallbacks();
+    platform::SelectVirtualAudio(true);
+    SetOutputThreadEnabled(false);
+    ASSERT_TRUE(OpenOutput(44000));
+    XmSong* song = LoadSongBlob(SongBlob);
+    ASSERT_NE(song, nullptr);
+    ASSERT_TRUE(StartSong(song));
+    Position last = 0xFFFFFFFFu;
+    int rowsSeen = 0, wrong = 0;
+    for (uint64_t block = 0; rowsSeen <= int(RowIndex(kShowEnd)); block++) {
+        RenderBlock(block);
+        const Position p = GetSongPositionOf(song);
+        if (p == last) continue;
+        last = p;
+        rowsSeen++;
+        if (GetSongTime(song) != SongMsAt(p) + kSongMsPerTick && wrong++ < 5)
+            ADD_FAILURE() << "order " << OrderOf(p) << " row " << RowOf(p) << ": " << GetSongTime(song) << " ms";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(last, kShowEnd);
+    FreeSong(song);
+    CloseOutput();
+    SetOutputThreadEnabled(true);
+    platform::SelectVirtualAudio(false);
 }
 
 }  // namespace

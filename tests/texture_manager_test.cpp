@@ -181,12 +181,11 @@ TEST_F(TextureManagerTest, ConvertingTwiceIsIdentity) {
     texture.GenName();
 
     ASSERT_TRUE(texture.Upload(true));
-    for (uint32_t y = 0; y < 3; y++)
-        for (uint32_t x = 0; x < 3; x++) {
-            uint32_t p = original[(2 - y) * 3 + x];
-            uint32_t swapped = (p & 0xFF00FF00u) | (p >> 16 & 0xFFu) | (p & 0xFFu) << 16;
-            EXPECT_EQ(texture.pixels[y * 3 + x], swapped) << x << "," << y;
-        }
+    // The bottom row first, red and blue exchanged (0xAARRGGBB in memory as
+    // B, G, R, A becomes R, G, B, A).
+    const uint32_t converted[9] = {0xA0EA6006u, 0xA0E97007u, 0xA0E88008u, 0xA0ED3003u, 0xA0EC4004u,
+                                   0xA0EB5005u, 0xA0F00000u, 0xA0EF1001u, 0xA0EE2002u};
+    for (uint32_t i = 0; i < 9; i++) EXPECT_EQ(texture.pixels[i], converted[i]) << "pixel " << i;
     ASSERT_TRUE(texture.Upload(true));
     EXPECT_EQ(std::vector<uint32_t>(texture.pixels, texture.pixels + 9), original);
     // Without conversion the pixels are sent as they are.

@@ -1,5 +1,5 @@
 #!/bin/bash
-# run_intro.sh SCENARIO INVTRO CLOSE_WINDOW WINDOW_SHOT [SHOT_FOLDER] -- runs
+# run_intro.sh SCENARIO INVTRO CLOSE_WINDOW WINDOW_SHOT TIMELINE [SHOT_FOLDER] -- runs
 # the intro under X, answers its dialog and boxes the way a person would, and
 # exits 0 when it behaved as the scenario's row of the table below says.
 #
@@ -12,7 +12,8 @@ scenario="$1"
 invtro="$2"
 close_window="$3"
 window_shot="$4"
-shots="${5:-.}"
+timeline="$5"
+shots="${6:-.}"
 title="Korvan 10 Invtro (Vorlane)"
 question_text=$'The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?'
 
@@ -25,9 +26,10 @@ question_text=$'The Requested Fullscreen Mode Is Not Supported By\nYour Video Ca
 #   follows: show:windowed / show:fullscreen (the show window appears so),
 #   box:CAPTION:KEY (a message box appears and gets KEY; "_" stands for a
 #   space in the caption), shot:question,
-#   shot:no-sound (the box's pixels checked and saved), key:KEY (held in the
-#   show window until the program ends), run:SECONDS (the show keeps running), close (the close box of
-#   the show window), end (the show ends by itself after 120 s or more)
+#   shot:no-sound (the box's pixels checked and saved), key:KEY (tapped in the
+#   show window), run:SECONDS (the show keeps running), close (the close box of
+#   the show window), end (the show ends by itself when the song reaches the
+#   end of the timeline)
 table() {
     cat <<'EOF'
 cancel         | any     | shot key:Escape                                                | -                                                    | 0
@@ -169,15 +171,13 @@ for step in $follow_steps; do
             show="$(wait_for show "$title" 20)" || fail "no show window after Yes"
         fi ;;
     key:*)
-        # Held down until the program has ended: it looks at the key between
-        # passes of its loop, and a tap whose press and release both arrive
-        # during one pass (a busy start-up stage) goes unseen, as specified.
+        # A tap: the program latches a press until its loop has looked at
+        # it, even when the release comes within the same busy pass.
         [ -n "$show" ] || fail "no show window for ${step}"
         if kill -0 "$pid" 2>/dev/null; then
             xdotool mousemove --window "$show" 4 4 2>/dev/null
-            xdotool keydown "${step#key:}"
-            wait_exit 20
-            xdotool keyup "${step#key:}"
+            xdotool key "${step#key:}"
+            wait_exit 20 || fail "still running 20 s after the ${step#key:} tap"
         fi ;;
     run:*)
         sleep "${step#run:}"
@@ -185,11 +185,13 @@ for step in $follow_steps; do
     close)
         "$close_window" "$show" || fail "could not send the close request" ;;
     end)
-        # The song reaches order 17, row 95 after 136.3 s; the dummy audio
-        # device runs roughly, not exactly, at real time.
-        wait_exit 280 || fail "still running after 280 s"
-        [ $((SECONDS - start)) -ge 120 ] || fail "ended after only $((SECONDS - start)) s"
-        echo "the show ended by itself after $((SECONDS - start)) s" ;;
+        # The song reaches the show's end after its audio time; the dummy
+        # audio device runs roughly, not exactly, at real time (up to 14 %
+        # fast), and loading takes a while on a busy machine.
+        show_s=$(( $("$timeline" | python3 -c 'import json, sys; print(json.load(sys.stdin)["showEnd"]["audioMs"])') / 1000 ))
+        wait_exit $((show_s * 2)) || fail "still running after $((show_s * 2)) s"
+        [ $((SECONDS - start)) -ge $((show_s * 85 / 100)) ] || fail "ended after only $((SECONDS - start)) s"
+        echo "the show ended by itself after $((SECONDS - start)) s (the song: $show_s s)" ;;
     *) fail "unknown step $step" ;;
     esac
 done

@@ -18,8 +18,6 @@
 
 namespace {
 
-using timeline::At;
-
 struct Probe {
     const char* what;
     timeline::Position at;
@@ -45,27 +43,34 @@ constexpr double kLogoStart = 1.0;
 // 27 at 2 fps; with the logos spawned per frame it was 37 to 44).
 constexpr double kTrails = 30.0;
 
+// `rows` rows after p (before it when negative).
+timeline::Position Rows(timeline::Position p, int rows) {
+    return timeline::AtRow(static_cast<uint32_t>(static_cast<int>(timeline::RowIndex(p)) + rows));
+}
+
 // In song order (the song only moves forward), every scene and the first
-// frame of each change of scenes.
+// frame of each change of scenes, placed by the timeline.
+using namespace timeline;
 const Probe kProbes[] = {
-    {"opening fading out", At(0, 100), At(0, 90), kSame},
-    {"grid and credits begin", At(1, 0), At(0, 120), kSame},
-    {"credits just after a cue", At(1, 36), At(1, 24), kSame},
-    {"credits: the music picture inverted", At(1, 114), At(1, 100), kSame},
-    {"title begins", At(3, 0), At(2, 120), kSame},
-    {"title two rows after a pulse", At(3, 10), At(3, 0), kSame},
-    {"title on a pulse row", At(4, 24), At(4, 0), kSame},
-    {"logos over the fading cube field", At(5, 32), At(4, 120), kLogoStart},
-    {"logos late in the first five seconds", At(5, 80), At(5, 32), kLogoStart},
-    {"logo trails", At(6, 60), At(6, 20), kTrails},
-    {"invitation begins", At(7, 0), At(6, 120), kSame},
-    {"invitation early", At(7, 40), At(7, 0), kSame},
-    {"invitation mid", At(8, 64), At(7, 40), kSame},
-    {"invitation before the greetings", At(10, 120), At(8, 64), kSame},
-    {"greetings begin", At(11, 0), At(10, 120), kSame},
-    {"greetings early", At(11, 40), At(11, 0), kSame},
-    {"greetings at the fade", At(14, 0), At(11, 40), kSame},
-    {"closing titles", At(17, 60), At(17, 40), kSame},
+    {"opening fading out", Rows(kOpeningFadeOut, 20), Rows(kOpeningFadeOut, 10), kSame},
+    {"grid and credits begin", kCredits.start, Rows(kCredits.start, -8), kSame},
+    {"credits just after a cue", Rows(kCreditCues[2], 4), Rows(kCreditCues[2], -8), kSame},
+    {"credits: the music picture inverted", Rows(kCreditCues[8], 4), Rows(kCreditCues[8], -10), kSame},
+    {"title begins", kTitleText.start, Rows(kTitleText.start, -8), kSame},
+    {"title two rows after a pulse", Rows(kTitleText.start, kPulseOutRow + 2), kTitleText.start, kSame},
+    {"title on a pulse row", Rows(kTitleText.start, kRowsPerOrder + kPulseInRow),
+     Rows(kTitleText.start, kRowsPerOrder), kSame},
+    {"logos over the fading cube field", Rows(kLogos.start, 32), Rows(kLogos.start, -8), kLogoStart},
+    {"logos late in the first five seconds", Rows(kLogos.start, 80), Rows(kLogos.start, 32), kLogoStart},
+    {"logo trails", Rows(kLogos.start, 188), Rows(kLogos.start, 148), kTrails},
+    {"invitation begins", kInvitationBlock.start, Rows(kInvitationBlock.start, -8), kSame},
+    {"invitation early", Rows(kInvitationBlock.start, 40), kInvitationBlock.start, kSame},
+    {"invitation mid", Rows(kInvitationBlock.start, 192), Rows(kInvitationBlock.start, 40), kSame},
+    {"invitation before the greetings", Rows(kGreetingsBlock.start, -8), Rows(kInvitationBlock.start, 192), kSame},
+    {"greetings begin", kGreetingsBlock.start, Rows(kGreetingsBlock.start, -8), kSame},
+    {"greetings early", Rows(kGreetingsBlock.start, 40), kGreetingsBlock.start, kSame},
+    {"greetings as the fade starts", PositionAtSongMs(kFadeOutStartMs), Rows(kGreetingsBlock.start, 40), kSame},
+    {"closing titles", Rows(kShowEnd, -35), Rows(kShowEnd, -55), kSame},
 };
 constexpr int kProbeCount = sizeof kProbes / sizeof kProbes[0];
 

@@ -397,10 +397,39 @@ const char* kThemeA = "E5:12 A4:4 C5:8 E5:8  A5:16~v G5:8 F5:8  E5:12 D5:4 C5:8 
 const char* kThemeQ2 = "E5:12 A4:4 C5:8 E5:8  F5:8 E5:8 C5:8 A4:8  G5:8 A5:8 G5:8 E5:8  D5:16v E5:8 D5:8";
 const char* kThemeA2 = "E5:12 A4:4 C5:8 E5:8  A5:16~v G5:8 F5:8  E5:8 G5:8 C6:12v B5:4  B5:8 G5:8 D5:8 B4:8";
 
+// The second and later orders of the credits: the last pictures come quicker,
+// a syncopated figure under them.
+void composeLaterCredits(Grid& g, int o) {
+    const int b = o * kRows;
+    crash(g, b, 36);
+    for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloorBusy, i == 3, 62);
+    // The last three credits (rows 0, 6 and 12), a syncopated figure.
+    clearDrums(g, b, b + 16);
+    for (int r : creditRows(o)) {
+        stab(g, b + r, Am, 40);
+        kick(g, b + r, 58);
+    }
+    snare(g, b + 6, 38);
+    snare(g, b + 12, 44);
+    hat(g, b + 4, false, 20, 0x6);
+    hat(g, b + 10, false, 20, 0xA);
+    bass(g, b, kMain, kEighths, 42);
+    pads(g, b, kMain, 20);
+    arps(g, b, kMain, 22, 8, 0xE);
+    fill(g, b, kSnareFill, 62);
+    riser(g, b + 96, b + kRows, 4, 28);
+}
+
+// Each order plays its section of the song, chosen from the timeline's
+// windows; `nth` says which of the section's orders it is.
 void composeOrder(Grid& g, int o) {
     const int b = o * kRows;
-    switch (o) {
-    case 0: {  // intro: pads swell, a bell line climbs, a riser and a snare build
+    const timeline::SongPart part = timeline::PartOf(uint32_t(o));
+    const int nth = int(part.index);
+    const bool last = part.index + 1 == part.count;
+    using timeline::Section;
+    switch (part.section) {
+    case Section::Opening: {  // pads swell, a bell line climbs, a riser and a snare build
         g.fx(b, FX, kGlobalVolume, 0x40);  // full volume again when the song loops
         pads(g, b, kMain, 6);
         for (int i = 0; i < 4; ++i)
@@ -413,51 +442,38 @@ void composeOrder(Grid& g, int o) {
         kick(g, b + 120, 40);
         break;
     }
-    case 1: {  // the beat comes in under the credits; a hit under every picture
+    case Section::Credits: {
+        if (nth > 0) {
+            composeLaterCredits(g, o);
+            break;
+        }
+        // The beat comes in under the credits; a hit under every picture.
         crash(g, b, 34);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloor, i == 3, 54);
         bass(g, b, kMain, kEighths, 36);
         pads(g, b, kMain, 20);
         for (int r : creditRows(o)) stab(g, b + r, kMain[size_t(r / kBar)], r % kBar == 0 ? 40 : 32);
-        // The credits speed up in the last bar: the drums follow them.
-        clearDrums(g, b + 104, b + kRows);
-        for (int r : {104, 110, 116, 124}) {
-            kick(g, b + r, 56);
-            snare(g, b + r, 40);
+        // The credits speed up in the last bar: the drums follow them, from
+        // the first cue after the bar's first beat.
+        const std::vector<int> rows = creditRows(o);
+        const auto quick = std::find_if(rows.begin(), rows.end(), [](int r) { return r > 3 * kBar; });
+        if (quick != rows.end()) clearDrums(g, b + *quick, b + kRows);
+        for (auto r = quick; r != rows.end(); ++r) {
+            kick(g, b + *r, 56);
+            snare(g, b + *r, 40);
         }
         for (int r : {100, 108, 112, 120}) hat(g, b + r, false, 24, 0x8);
         snare(g, b + 126, 30);
         snare(g, b + 127, 36);
         break;
     }
-    case 2: {
-        crash(g, b, 36);
-        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kFloorBusy, i == 3, 62);
-        // The last three credits (rows 0, 6 and 12), a syncopated figure.
-        clearDrums(g, b, b + 16);
-        for (int r : creditRows(o)) {
-            stab(g, b + r, Am, 40);
-            kick(g, b + r, 58);
-        }
-        snare(g, b + 6, 38);
-        snare(g, b + 12, 44);
-        hat(g, b + 4, false, 20, 0x6);
-        hat(g, b + 10, false, 20, 0xA);
-        bass(g, b, kMain, kEighths, 42);
-        pads(g, b, kMain, 20);
-        arps(g, b, kMain, 22, 8, 0xE);
-        fill(g, b, kSnareFill, 62);
-        riser(g, b + 96, b + kRows, 4, 28);
-        break;
-    }
-    case 3:
-    case 4: {  // title: snare on 2 and 4 for the bursting cube; a hook from the theme
+    case Section::Title: {  // snare on 2 and 4 for the bursting cube; a hook from the theme
         crash(g, b, 38);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kGroove, i == 3, 64);
         bass(g, b, kMain, kSyncopated, 44);
         pads(g, b, kMain, 18);
         arps(g, b, kMain, 20, 4);
-        if (o == 3) {
+        if (o != int(timeline::OrderOf(timeline::kBreak))) {
             melody(g, b, LEAD, kLead, "E5:12 A4:4 C5:8 E5:8 -:32  G5:12 E5:4 C5:8 E5:8 -:32", 36, true);
             for (int i = 0; i < 4; i += 2) stab(g, b + (i + 1) * kBar, kMain[size_t(i + 1)], 30);
         } else {
@@ -480,15 +496,14 @@ void composeOrder(Grid& g, int o) {
         }
         break;
     }
-    case 5:
-    case 6: {  // flying logos: the fullest, fastest part
+    case Section::Logos: {  // the fullest, fastest part
         crash(g, b, 38);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kEnergy, i == 3, 64);
         bass(g, b, kFlight, kDrive, 46);
         pads(g, b, kFlight, 16, true);
         arps(g, b, kFlight, 18, 2);
         for (int i = 0; i < 4; ++i) stab(g, b + i * kBar, kFlight[size_t(i)], 40);
-        if (o == 5) {
+        if (!last) {
             melody(g, b, LEAD, kLead,
                    "A5:4 E5:4 C5:4 E5:4 A5:4 E5:4 C6:4 B5:4  G5:4 D5:4 B4:4 D5:4 G5:4 D5:4 B5:4 A5:4  "
                    "F5:4 C5:4 A4:4 C5:4 F5:4 C5:4 A5:4 G5:4  E5:4 B4:4 G#4:4 B4:4 E5:8 G#5:8",
@@ -502,43 +517,39 @@ void composeOrder(Grid& g, int o) {
         }
         break;
     }
-    case 7:
-    case 8:
-    case 9:
-    case 10: {  // the invitation: the main theme with the full arrangement
-        crash(g, b, o == 7 ? 42 : 30);
-        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kGroove, i == 3, o == 7 ? 60 : 62);
-        if (o >= 8)
-            for (int i = 0; i < 4; ++i)
-                for (int r = 2; r < kBar; r += 4) g.note(b + i * kBar + r, HAT, pitch(0, 4), kHatClosed, 12);
-        bass(g, b, kMain, o % 2 ? kEighths : kSyncopated, 42);
+    case Section::Invitation: {  // the main theme with the full arrangement
+        crash(g, b, nth == 0 ? 42 : 30);
+        for (int k = 0; k < 4; ++k) drumBar(g, b + k * kBar, kGroove, k == 3, nth == 0 ? 60 : 62);
+        if (nth >= 1)
+            for (int k = 0; k < 4; ++k)
+                for (int r = 2; r < kBar; r += 4) g.note(b + k * kBar + r, HAT, pitch(0, 4), kHatClosed, 12);
+        bass(g, b, kMain, nth % 2 ? kSyncopated : kEighths, 42);
         pads(g, b, kMain, 18);
-        if (o >= 9) arps(g, b, kMain, 16, 8);
+        if (nth >= 2) arps(g, b, kMain, 16, 8);
         const char* theme[] = {kThemeQ, kThemeA, kThemeQ2, kThemeA2};
-        melody(g, b, LEAD, kLead, theme[o - 7], 40, true);
-        if (o == 8) fill(g, b, kSnareFill, 56);
-        if (o == 10) {
+        melody(g, b, LEAD, kLead, theme[nth % 4], 40, true);
+        if (nth == 1) fill(g, b, kSnareFill, 56);
+        if (last) {
             fill(g, b, kTomFill, 60);
             riser(g, b + 96, b + kRows, 4, 30);
         }
         break;
     }
-    case 11:
-    case 12: {  // greetings: the theme on the bell, half-time drums
+    case Section::Greetings: {  // the theme on the bell, half-time drums
         crash(g, b, 30);
-        if (o == 11) {  // the lead lands on the tonic and fades
+        if (nth == 0) {  // the lead lands on the tonic and fades
             g.note(b, LEAD, pitch(9, 4), kLead, 36);
             for (int r = 4; r < 40; ++r) g.fx(b + r, LEAD, r < 20 ? kVibrato : kVolumeSlide, r < 20 ? 0x44 : 0x01);
             g.volume(b + 40, LEAD, 0);
         }
-        for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kHalf, i == 3, 54);
+        for (int k = 0; k < 4; ++k) drumBar(g, b + k * kBar, kHalf, k == 3, 54);
         bass(g, b, kMain, kSyncopated, 34);
         pads(g, b, kMain, 20);
-        melody(g, b, PERC, kBell, o == 11 ? kThemeQ : kThemeA, 38, true, 16);
-        if (o == 12) arps(g, b, kMain, 14, 8, 0xA);
+        melody(g, b, PERC, kBell, nth % 2 ? kThemeA : kThemeQ, 38, true, 16);
+        if (nth >= 1) arps(g, b, kMain, 14, 8, 0xA);
         break;
     }
-    case 13: {  // the turn: drums back, a counter line climbs to the dominant
+    case Section::Turn: {  // drums back, a counter line climbs to the dominant
         crash(g, b, 32);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kGroove, i == 3, 58);
         bass(g, b, kTurn, kEighths, 40);
@@ -548,7 +559,7 @@ void composeOrder(Grid& g, int o) {
         fill(g, b, kSnareFill, 52);
         break;
     }
-    case 14: {  // outro: the picture fades; the theme once more, without the snare
+    case Section::Outro: {  // the picture fades; the theme once more, without the snare
         crash(g, b, 26);
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kLight, false, 56);
         bass(g, b, kMain, kEighths, 34);
@@ -556,33 +567,35 @@ void composeOrder(Grid& g, int o) {
         melody(g, b, LEAD, kLead, kThemeQ, 30, true);
         break;
     }
-    case 15: {  // the titles fade in: the bell remembers the hook
+    case Section::Titles: {  // the bell remembers the hook
         for (int i = 0; i < 4; ++i) drumBar(g, b + i * kBar, kSparse, false, 56);
         bass(g, b, kMain, kLong, 34);
         pads(g, b, kMain, 22);
         melody(g, b, PERC, kBell, "E5:12 A4:4 C5:16 -:32  G5:12 E5:4 C5:16 -:32", 32, true, 14);
         break;
     }
-    case 16: {  // no drums: a slow cadence onto the dominant
+    case Section::Cadence: {  // no drums: a slow cadence onto the dominant
         bass(g, b, kCadence, kLong, 32);
         pads(g, b, kCadence, 22);
         melody(g, b, PERC, kBell, "A4:16 C5:16  G4:16 E5:16  D5:16 B4:16  B4:16 G#4:16", 26, true, 12);
         for (int i = 0; i < 4; ++i) padVolume(g, b + i * kBar + 24, 16);
         break;
     }
-    case 17: {  // the last chord, at rest before row 95
+    case Section::Ending: {  // the last chord, at rest before the show's end
         crash(g, b, 18);
         pads(g, b, kRest, 24, false, 0x1);
         for (int k = 0; k < 3; ++k) g.keepVolume(b + kBar, PAD1 + k);
         g.note(b, BASS, bassRoot(Am), kBass, 34);
         g.note(b, PERC, pitch(9, 4), kBell, 30);
         g.note(b + 3, ECHO, pitch(4, 5), kBell, 14);
-        // Global volume down from row 24, silent at row 88.
-        for (int r = 24, v = 0x40; r <= 88; r += 4, v -= 4) g.fx(b + r, FX, kGlobalVolume, std::max(v, 0));
-        for (int ch = 0; ch < kChannels; ++ch) g.volume(b + 96, ch, 0);  // nothing left to sound on a loop
+        // Global volume down by 4 every 4 rows, silent two beats before the end.
+        const int end = int(timeline::RowOf(timeline::kShowEnd));
+        const int silent = end + 1 - kBeat;
+        for (int r = silent - 64, v = 0x40; r <= silent; r += 4, v -= 4) g.fx(b + r, FX, kGlobalVolume, std::max(v, 0));
+        for (int ch = 0; ch < kChannels; ++ch) g.volume(b + end + 1, ch, 0);  // nothing left to sound on a loop
         break;
     }
-    default:
+    case Section::None:
         break;
     }
 }
