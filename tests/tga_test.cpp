@@ -24,7 +24,7 @@ Pixels decode(const std::string& path, bool* opened = nullptr, std::vector<int>*
         if (progress) progress->push_back(p);
         if (p == 255) break;
     }
-    EXPECT_EQ(texture.file, nullptr) << "file left open after decoding";
+    EXPECT_FALSE(texture.FileOpen()) << "file left open after decoding";
     if (w) *w = texture.width;
     if (h) *h = texture.height;
     if (!texture.pixels) return {};
@@ -139,9 +139,9 @@ TEST(TgaDecoderTest, RunLengthSliceFinishesItsPacket) {
     TgaFileTexture texture;
     ASSERT_TRUE(texture.Open(path.c_str()));
     EXPECT_EQ(texture.Step(), 25);
-    EXPECT_EQ(texture.pixelsDone, 128u);  // one packet: 0 is not above the budget of 100
+    EXPECT_EQ(texture.PixelsStored(), 128u);  // one packet: 0 is not above the budget of 100
     EXPECT_EQ(texture.Step(), 50);
-    EXPECT_EQ(texture.pixelsDone, 256u);
+    EXPECT_EQ(texture.PixelsStored(), 256u);
     int calls = 2;
     while (texture.Step() != 255) calls++;
     EXPECT_LE(calls, 11);
@@ -202,8 +202,7 @@ TEST(TgaDecoderTest, UnsupportedFilesStayBlank) {
         std::string path = tgafix::Write(c.name, c.bytes);
         TgaFileTexture texture;
         EXPECT_FALSE(texture.Open(path.c_str())) << c.name;
-        EXPECT_EQ(texture.open, 0) << c.name;
-        EXPECT_EQ(texture.file, nullptr) << c.name;
+        EXPECT_FALSE(texture.FileOpen()) << c.name;
         EXPECT_EQ(texture.pixels, nullptr) << c.name;
         EXPECT_EQ(texture.Step(), 255) << c.name;
         EXPECT_FALSE(texture.Upload(true)) << c.name;

@@ -1,6 +1,8 @@
 // effect.cpp -- the effect list and the per-frame selection by song position.
 #include "effects/effect.h"
 
+#include <cassert>
+
 #include "sound/sound_system.h"
 
 Effect* gEffectHead = nullptr;
@@ -81,6 +83,7 @@ bool EffectSystem::Init() {
 }
 
 bool EffectSystem::Frame() {
+    assert(clock);  // a test or tool that sets its own clock must keep one
     SongPosition pos = clock->GetSongPosition();
     // The song starts over a little after the show's end. An order before
     // one already drawn means the frames were held up across the end (a

@@ -2,6 +2,7 @@
 // closing fade and the two title lines.
 #include "scenes/invitation_text_scene.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "data/pictures.h"
@@ -13,6 +14,7 @@
 #include "video/gl_window.h"
 
 int advanceReveal(TextReveal& reveal, const char* text, uint32_t t, uint32_t blockStartMs) {
+    assert(text);
     const uint16_t n = static_cast<uint16_t>(std::strlen(text));
     int placed = 0;
     while (reveal.revealed < n) {

@@ -50,6 +50,8 @@ bool LogoScene::Init() {
         Texture* logo = scenes::findTexture(key);
         if (logo) logo->Upload(true);
     }
+    tallLogos[0] = scenes::findTexture("logo7Tga");
+    tallLogos[1] = scenes::findTexture("logo9Tga");
     startPos = timeline::kLogos.start;
     endPos = timeline::kLogos.end;
     mode = kEffectByPosition;
@@ -140,9 +142,7 @@ void LogoScene::drawLogo(const LogoSlot& slot) {
     texture = slot.logoTexture;
     scenes::bindTexture(texture);
     // Two of the six logos are half again as high.
-    const float s = (texture == scenes::findTexture("logo7Tga") || texture == scenes::findTexture("logo9Tga"))
-                        ? 1.5f
-                        : 1.0f;
+    const float s = texture && (texture == tallLogos[0] || texture == tallLogos[1]) ? 1.5f : 1.0f;
 
     // Textured, blended, over everything already drawn.
     glEnable(GL_TEXTURE_2D);

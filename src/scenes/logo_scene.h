@@ -35,6 +35,8 @@ public:
     void takeSceneStart();
 
     Texture* texture = nullptr;
+    // The logos half again as high, looked up once by Init.
+    Texture* tallLogos[2] = {nullptr, nullptr};
     uint32_t sceneStartMs = 0;
     bool sceneStarted = false;
     uint32_t lastUpdateMs = 0;

@@ -1,6 +1,7 @@
 // bitmap_font.cpp -- glyph metrics and text images built from the font strip.
 #include "text/bitmap_font.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "textures/texture.h"
@@ -39,6 +40,7 @@ int8_t BitmapFont::charsetIndex(const char* charset, uint8_t c) {
 }
 
 MemoryTexture* BitmapFont::RenderText(const char* text) {
+    assert(text);
     if (!fontImage) return nullptr;
     uint8_t n = static_cast<uint8_t>(std::strlen(text));
     uint32_t total = 0;

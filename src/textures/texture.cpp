@@ -1,6 +1,7 @@
 // texture.cpp -- the texture base class, pixel arrays, in-memory textures and upload.
 #include "textures/texture.h"
 
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -8,6 +9,7 @@
 
 Image::Image(uint16_t w, uint16_t h, bool isBorrowed, uint32_t* given)
     : width(w), height(h), borrowed(isBorrowed ? 1 : 0), pixels(given) {
+    assert(!isBorrowed || given);  // borrowing needs pixels to borrow
     if (borrowed || pixels) return;
     size_t count = static_cast<size_t>(w) * h;
     // Value-initialised: every pixel starts as 0 (transparent black).

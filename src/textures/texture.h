@@ -5,8 +5,8 @@
 // them into red, green, blue, alpha and flips the rows for OpenGL.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 // A pixel array, owned unless borrowed.
 class Image {
@@ -85,22 +85,13 @@ public:
     bool Open(const char* path);
     uint8_t Step() override;
 
-    uint8_t header[18];
-    uint8_t* imageId;
+    // Whether the file is open: from a successful Open to the last slice.
+    bool FileOpen() const;
+    // Pixels a run-length picture has stored so far.
+    uint32_t PixelsStored() const;
+
+private:
+    struct Decoder;  // the file and where decoding stands
+    Decoder* decoder;
     Image* image;
-    std::FILE* file;
-    uint8_t open;
-    uint32_t rowPixels;
-    uint32_t rowsDone;
-    uint32_t pixel;
-    int32_t xStep;
-    int32_t yStep;
-    uint32_t rowOffset;
-    int32_t x;
-    int32_t y;
-    int32_t rowStartX;
-    int32_t startY;
-    uint8_t steps;
-    uint32_t pixelsDone;
-    uint32_t runRowPixels;
 };

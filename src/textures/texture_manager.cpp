@@ -2,6 +2,8 @@
 // slice per pass, looked up by key.
 #include "textures/texture_manager.h"
 
+#include <cassert>
+
 #include "data/messages.h"
 #include "platform/platform.h"
 #include "textures/texture.h"
@@ -106,6 +108,7 @@ uint32_t TextureManager::LoadStep() {
 }
 
 Texture* TextureManager::Find(const char* key) {
+    assert(key);
     for (uint32_t i = 0; i < count; i++)
         if (equalsIgnoringCase(table[i].key, key)) return entries ? entries[i] : nullptr;
     platform::ShowMessage(msg::kTextureNotFoundCaption, key, platform::MessageIcon::Exclamation);

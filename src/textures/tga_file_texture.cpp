@@ -1,5 +1,6 @@
 // tga_file_texture.cpp -- true-colour TGA files decoded a slice per Step.
 #include <atomic>
+#include <cstdio>
 #include <cstring>
 
 #include "textures/texture.h"
@@ -30,55 +31,65 @@ uint16_t headerU16(const uint8_t* header, int offset) {
 
 }  // namespace
 
-TgaFileTexture::TgaFileTexture()
-    : header{},
-      imageId(nullptr),
-      image(nullptr),
-      file(nullptr),
-      open(0),
-      rowPixels(0),
-      rowsDone(0),
-      pixel(0),
-      xStep(1),
-      yStep(1),
-      rowOffset(0),
-      x(0),
-      y(0),
-      rowStartX(0),
-      startY(0),
-      steps(0),
-      pixelsDone(0),
-      runRowPixels(0) {}
+struct TgaFileTexture::Decoder {
+    uint8_t header[18] = {};
+    uint8_t* imageId = nullptr;
+    std::FILE* file = nullptr;
+    uint8_t open = 0;
+    uint32_t rowPixels = 0;
+    uint32_t rowsDone = 0;
+    uint32_t pixel = 0;
+    int32_t xStep = 1;
+    int32_t yStep = 1;
+    uint32_t rowOffset = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t rowStartX = 0;
+    int32_t startY = 0;
+    uint8_t steps = 0;
+    uint32_t pixelsDone = 0;
+    uint32_t runRowPixels = 0;
+
+    ~Decoder() {
+        if (file) std::fclose(file);
+        delete[] imageId;
+    }
+};
+
+TgaFileTexture::TgaFileTexture() : decoder(new Decoder()), image(nullptr) {}
 
 TgaFileTexture::~TgaFileTexture() {
-    if (file) std::fclose(file);
-    delete[] imageId;
+    delete decoder;
     if (image) gLivePixels.fetch_sub(static_cast<uint64_t>(image->width) * image->height);
     delete image;
 }
 
+bool TgaFileTexture::FileOpen() const { return decoder->file != nullptr; }
+uint32_t TgaFileTexture::PixelsStored() const { return decoder->pixelsDone; }
+
 bool TgaFileTexture::Open(const char* path) {
-    file = std::fopen(path, "rb");
-    if (!file) {
-        open = 0;
+    Decoder& d = *decoder;
+    d.file = std::fopen(path, "rb");
+    if (!d.file) {
+        d.open = 0;
         return false;
     }
-    open = 1;
-    bool ok = std::fread(header, 1, sizeof header, file) == sizeof header;
-    if (ok && header[kIdLength] != 0) {
+    d.open = 1;
+    bool ok = std::fread(d.header, 1, sizeof d.header, d.file) == sizeof d.header;
+    if (ok && d.header[kIdLength] != 0) {
         // Set aside; a short ID only means the pixels read as missing bytes.
-        imageId = new uint8_t[header[kIdLength]]();
-        size_t got = std::fread(imageId, 1, header[kIdLength], file);
+        d.imageId = new uint8_t[d.header[kIdLength]]();
+        size_t got = std::fread(d.imageId, 1, d.header[kIdLength], d.file);
         (void)got;
     }
 
-    uint16_t w = headerU16(header, kWidth);
-    uint16_t h = headerU16(header, kHeight);
-    uint8_t depth = header[kDepth];
-    uint8_t type = header[kImageType];
+    uint16_t w = headerU16(d.header, kWidth);
+    uint16_t h = headerU16(d.header, kHeight);
+    uint8_t depth = d.header[kDepth];
+    uint8_t type = d.header[kImageType];
     // A colour map would sit between the ID and the pixels; such files are
-    // not supported and stay blank, like a missing file.
-    ok = ok && (type == 2 || type == 10) && (depth == 24 || depth == 32) && header[kColorMapType] == 0;
+    // not supported and stay blank, like a missing d.file.
+    ok = ok && (type == 2 || type == 10) && (depth == 24 || depth == 32) && d.header[kColorMapType] == 0;
     ok = ok && w > 0 && h > 0 && w <= kMaxSide && h <= kMaxSide;
     const uint64_t count = static_cast<uint64_t>(w) * h;
     if (ok && gLivePixels.fetch_add(count) + count > kMaxLivePixels) {
@@ -91,38 +102,38 @@ bool TgaFileTexture::Open(const char* path) {
         if (!ok) gLivePixels.fetch_sub(count);
     }
     if (!ok) {
-        std::fclose(file);
-        file = nullptr;
-        open = 0;
+        std::fclose(d.file);
+        d.file = nullptr;
+        d.open = 0;
         delete image;
         image = nullptr;
         return false;
     }
 
-    uint8_t descriptor = header[kDescriptor];
+    uint8_t descriptor = d.header[kDescriptor];
     if (descriptor & 0x20) {
-        yStep = 1;
-        startY = 0;
+        d.yStep = 1;
+        d.startY = 0;
     } else {
-        yStep = -1;
-        startY = h - 1;
+        d.yStep = -1;
+        d.startY = h - 1;
     }
     if (descriptor & 0x10) {
-        xStep = -1;
-        rowStartX = w - 1;
+        d.xStep = -1;
+        d.rowStartX = w - 1;
     } else {
-        xStep = 1;
-        rowStartX = 0;
+        d.xStep = 1;
+        d.rowStartX = 0;
     }
-    x = rowStartX;
-    y = startY;
-    rowOffset = static_cast<uint32_t>(w) * static_cast<uint32_t>(y);
+    d.x = d.rowStartX;
+    d.y = d.startY;
+    d.rowOffset = static_cast<uint32_t>(w) * static_cast<uint32_t>(d.y);
 
     pixels = image->pixels;
     width = w;
     height = h;
-    rowsDone = 0;
-    steps = 0;
+    d.rowsDone = 0;
+    d.steps = 0;
     return true;
 }
 
@@ -143,74 +154,75 @@ uint32_t endOfFilePixel(bool withAlpha) { return withAlpha ? 0xFFFFFFFFu : 0x00F
 }  // namespace
 
 uint8_t TgaFileTexture::Step() {
-    if (!open) return 255;
-    steps++;
-    bool withAlpha = header[kDepth] == 32;
+    Decoder& d = *decoder;
+    if (!d.open) return 255;
+    d.steps++;
+    bool withAlpha = d.header[kDepth] == 32;
     uint8_t result = 255;
 
-    if (header[kImageType] == 2) {
-        if (rowsDone < height) {
+    if (d.header[kImageType] == 2) {
+        if (d.rowsDone < height) {
             uint32_t budget = height / 10u + 1u;
-            for (; budget > 0 && rowsDone < height; budget--) {
-                rowPixels = 0;
-                rowOffset = static_cast<uint32_t>(width) * static_cast<uint32_t>(y);
-                x = rowStartX;
-                // Past the file's end every pixel is the same fill: store it
+            for (; budget > 0 && d.rowsDone < height; budget--) {
+                d.rowPixels = 0;
+                d.rowOffset = static_cast<uint32_t>(width) * static_cast<uint32_t>(d.y);
+                d.x = d.rowStartX;
+                // Past the d.file's end every d.pixel is the same fill: store it
                 // without reading on.
-                const bool ended = std::feof(file) != 0;
-                if (ended) pixel = endOfFilePixel(withAlpha);
+                const bool ended = std::feof(d.file) != 0;
+                if (ended) d.pixel = endOfFilePixel(withAlpha);
                 for (uint32_t i = 0; i < width; i++) {
-                    if (!ended) pixel = readPixel(file, withAlpha);
-                    pixels[rowOffset + static_cast<uint32_t>(x)] = pixel;
-                    x += xStep;
-                    rowPixels++;
+                    if (!ended) d.pixel = readPixel(d.file, withAlpha);
+                    pixels[d.rowOffset + static_cast<uint32_t>(d.x)] = d.pixel;
+                    d.x += d.xStep;
+                    d.rowPixels++;
                 }
-                rowsDone++;
-                y += yStep;
+                d.rowsDone++;
+                d.y += d.yStep;
             }
-            if (rowsDone < height) result = static_cast<uint8_t>(steps * 25);
+            if (d.rowsDone < height) result = static_cast<uint8_t>(d.steps * 25);
         }
     } else {
         uint32_t total = static_cast<uint32_t>(width) * height;
-        // A tenth of the image per call, but at least a pixel: with a budget
+        // A tenth of the image per call, but at least a d.pixel: with a budget
         // of 0 an image under ten pixels would never get past its first packet.
         uint32_t budget = total / 10u > 0 ? total / 10u : 1u;
-        while (pixelsDone < total) {
+        while (d.pixelsDone < total) {
             // A packet, once started, is finished: a slice may overshoot.
-            if (pixelsDone > steps * budget) {
-                result = static_cast<uint8_t>(steps * 25);
+            if (d.pixelsDone > d.steps * budget) {
+                result = static_cast<uint8_t>(d.steps * 25);
                 break;
             }
-            // Past the file's end: one run of the fill over all that is left
-            // (what 128-pixel runs of it would give, without the reads).
-            const bool ended = std::feof(file) != 0;
-            int h = ended ? 0xFF : std::fgetc(file);
-            uint32_t n = ended ? total - pixelsDone : (static_cast<uint32_t>(h) & 0x7Fu) + 1u;
+            // Past the d.file's end: one run of the fill over all that is left
+            // (what 128-d.pixel runs of it would give, without the reads).
+            const bool ended = std::feof(d.file) != 0;
+            int h = ended ? 0xFF : std::fgetc(d.file);
+            uint32_t n = ended ? total - d.pixelsDone : (static_cast<uint32_t>(h) & 0x7Fu) + 1u;
             bool run = (static_cast<uint32_t>(h) & 0x80u) != 0;
-            if (run) pixel = ended ? endOfFilePixel(withAlpha) : readPixel(file, withAlpha);
+            if (run) d.pixel = ended ? endOfFilePixel(withAlpha) : readPixel(d.file, withAlpha);
             for (uint32_t i = 0; i < n; i++) {
-                if (!run) pixel = readPixel(file, withAlpha);
+                if (!run) d.pixel = readPixel(d.file, withAlpha);
                 // A stream that promises more pixels than the image holds:
                 // read the rest of the packet, store nothing past the last.
-                if (pixelsDone >= total) continue;
-                if (runRowPixels == width) {
-                    y += yStep;
-                    rowOffset = static_cast<uint32_t>(width) * static_cast<uint32_t>(y);
-                    runRowPixels = 0;
-                    x = rowStartX;
+                if (d.pixelsDone >= total) continue;
+                if (d.runRowPixels == width) {
+                    d.y += d.yStep;
+                    d.rowOffset = static_cast<uint32_t>(width) * static_cast<uint32_t>(d.y);
+                    d.runRowPixels = 0;
+                    d.x = d.rowStartX;
                 }
-                pixels[rowOffset + static_cast<uint32_t>(x)] = pixel;
-                pixelsDone++;
-                runRowPixels++;
-                x += xStep;
+                pixels[d.rowOffset + static_cast<uint32_t>(d.x)] = d.pixel;
+                d.pixelsDone++;
+                d.runRowPixels++;
+                d.x += d.xStep;
             }
         }
     }
 
     if (result == 255) {
-        std::fclose(file);
-        file = nullptr;
-        open = 0;
+        std::fclose(d.file);
+        d.file = nullptr;
+        d.open = 0;
     }
     return result;
 }

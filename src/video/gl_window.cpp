@@ -1,6 +1,7 @@
 // gl_window.cpp -- window creation and teardown step by step, projection, swap.
 #include "video/gl_window.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -74,6 +75,7 @@ void GLWindow::SetTitle(const char* newTitle) {
 }
 
 bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
+    assert(w > 0 && h > 0 && bits > 0);
     if (!killed) Kill();
 
     height = static_cast<uint16_t>(h);
@@ -101,50 +103,45 @@ bool GLWindow::Create(int w, int h, int bits, bool fs, const char* newTitle) {
     }
 
     hWnd = platform::CreateMainWindow(title, w, h, popup);
-    if (!hWnd) {
-        Kill();
-        creationError(msg::kWindowCreationFailed);
-        return false;
-    }
+    if (!hWnd) return abandonCreate(msg::kWindowCreationFailed);
     platform::SetWindowIcon(hWnd, iconPixels, kIconSize, kIconSize);
     hDC = platform::GetDeviceContext(hWnd);
-    if (!hDC) {
-        Kill();
-        creationError(msg::kDeviceContextFailed);
-        return false;
-    }
+    if (!hDC) return abandonCreate(msg::kDeviceContextFailed);
     int format = platform::ChooseGLPixelFormat(hDC, bits, 16);
-    if (format == 0) {
-        Kill();
-        creationError(msg::kNoPixelFormat);
-        return false;
-    }
-    if (!platform::SetGLPixelFormat(hDC, format)) {
-        Kill();
-        creationError(msg::kSetPixelFormatFailed);
-        return false;
-    }
+    if (format == 0) return abandonCreate(msg::kNoPixelFormat);
+    if (!platform::SetGLPixelFormat(hDC, format)) return abandonCreate(msg::kSetPixelFormatFailed);
     hRC = platform::CreateContext(hDC);
-    if (!hRC) {
-        Kill();
-        creationError(msg::kCreateContextFailed);
-        return false;
-    }
-    if (!platform::MakeCurrent(hDC, hRC)) {
-        Kill();
-        creationError(msg::kActivateContextFailed);
-        return false;
-    }
+    if (!hRC) return abandonCreate(msg::kCreateContextFailed);
+    if (!platform::MakeCurrent(hDC, hRC)) return abandonCreate(msg::kActivateContextFailed);
     platform::SetSwapInterval(1);
     platform::ShowMainWindow(hWnd);
     Resize(w, h);
-    if (!InitGL()) {
-        Kill();
-        creationError(msg::kInitGLFailed);
-        return false;
-    }
+    if (!InitGL()) return abandonCreate(msg::kInitGLFailed);
     killed = 0;
     return true;
+}
+
+// A creation step failed: what was made is taken down, then the step's
+// message is shown.
+bool GLWindow::abandonCreate(const char* message) {
+    Kill();
+    creationError(message);
+    return false;
+}
+
+bool GLWindow::InitVideo() {
+    loadingScreen->Init();
+    return textures->Init();
+}
+
+bool GLWindow::LoadStep() {
+    uint32_t progress = textures->LoadStep();
+    loadingScreen->Draw(progress);
+    // The projection popped back is the one of before loading; the window
+    // may have changed size since (Resize left the loading matrices alone).
+    if (progress == 1000) Resize(clientWidth, clientHeight);
+    Swap();
+    return progress == 1000;
 }
 
 void GLWindow::Kill() {

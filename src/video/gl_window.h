@@ -64,6 +64,9 @@ public:
     // The client size the last Resize was given.
     int clientWidth;
     int clientHeight;
+
+private:
+    bool abandonCreate(const char* message);
 };
 
 extern GLWindow* gGLWindow;

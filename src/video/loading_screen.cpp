@@ -92,18 +92,3 @@ bool LoadingScreen::Draw(uint32_t progress) {
     }
     return true;
 }
-
-bool GLWindow::InitVideo() {
-    loadingScreen->Init();
-    return textures->Init();
-}
-
-bool GLWindow::LoadStep() {
-    uint32_t progress = textures->LoadStep();
-    loadingScreen->Draw(progress);
-    // The projection popped back is the one of before loading; the window
-    // may have changed size since (Resize left the loading matrices alone).
-    if (progress == 1000) Resize(clientWidth, clientHeight);
-    Swap();
-    return progress == 1000;
-}
