@@ -7,6 +7,7 @@
 
 #include "app/application.h"
 #include "harness/gl_capture.h"
+#include "harness/headless.h"
 #include "platform/platform.h"
 #include "scenes/timeline.h"
 #include "sound/song_render.h"
@@ -40,11 +41,7 @@ bool FrameDriver::Start(bool steeredClock, int frameWidth, int frameHeight,
     steered = steeredClock;
     width = frameWidth;
     height = frameHeight;
-#ifndef _WIN32
-    // With no X display, SDL's offscreen driver (Windows always has a display).
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#endif
+    UseOffscreenVideoWithoutDisplay();
     if (!platform::Startup()) return false;
     // The ring is refilled here, on demand, from the device position we set.
     platform::SelectVirtualAudio(true);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/application.h"
+#include "harness/headless.h"
 #include "platform/platform.h"
 #include "platform/gl.h"
 #include "video/gl_window.h"
@@ -28,11 +29,7 @@ void InitPlatformForTests() {
     static bool done = false;
     if (done) return;
     done = true;
-#ifndef _WIN32
-    // With no X display, SDL's offscreen driver (Windows always has a display).
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-#endif
+    frames::UseOffscreenVideoWithoutDisplay();
     platform::Startup();
     platform::SetMessageHook(captureMessage);
 }

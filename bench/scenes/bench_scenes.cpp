@@ -9,6 +9,7 @@
 
 #include "app/application.h"
 #include "effects/effect.h"
+#include "harness/headless.h"
 #include "harness/song_clocks.h"
 #include "platform/platform.h"
 #include "scenes/block_scenes.h"
@@ -82,8 +83,7 @@ Result measure(const char* name, const std::function<void()>& create, uint32_t f
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::max(3, std::atoi(argv[1])) : 61;
-    const char* display = std::getenv("DISPLAY");
-    if ((!display || !*display) && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    frames::UseOffscreenVideoWithoutDisplay();
     if (!platform::Startup()) return 1;
     platform::SetMessageHook(messageToStderr);
     GLWindow* window = new GLWindow(WndProc);
