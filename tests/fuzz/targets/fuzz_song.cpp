@@ -12,7 +12,7 @@
 #include "sound/mixer.h"
 #include "sound/player.h"
 #include "sound/song.h"
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 #include "sound/voices.h"
 
 namespace {
