@@ -42,6 +42,7 @@ void PutPattern(std::vector<uint8_t>& out, const BuilderPattern& pattern) {
             if (cell.parameter) Put8(data, cell.parameter);
         }
     }
+    if (pattern.packedSize >= 0) data.resize(static_cast<size_t>(pattern.packedSize), 0);
     Put32(out, pattern.headerLength);
     Put8(out, 0);
     Put16(out, pattern.rowsField >= 0 ? static_cast<uint32_t>(pattern.rowsField) : pattern.rows);
@@ -117,6 +118,7 @@ void PutInstrument(std::vector<uint8_t>& out, const BuilderInstrument& inst) {
                 Put8(out, static_cast<uint32_t>(stored));
             }
         }
+        for (uint32_t i = 0; i < s.trailingBytes; i++) Put8(out, 0);
     }
 }
 
