@@ -328,7 +328,7 @@ TEST(Player, KeyOffWithInstrumentStillKeysOff) {
     EXPECT_EQ(gChannels[0].volumeEnvelope.level, 0);
 }
 
-TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
+TEST(Player, EnvelopesOfOddShapes) {
     // Note on row 0, key-off on row 3 (tick 6), speed 2.
     struct Case {
         const char* name;
@@ -349,6 +349,8 @@ TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
          {64, 48, 48, 48, 48, 48, 48, 36, 24, 12}, 65536},
         {"points on one tick reach the end", {{0, 64}, {2, 32}, {2, 16}, {2, 8}}, 1, 0, 0,
          {64, 48, 8, 8, 8, 8, 8, 8, 8, 8}, 65536},
+        {"a later first point holds its value until then", {{3, 32}, {7, 64}}, 1, 0, 0,
+         {32, 32, 32, 32, 40, 48, 56, 64, 64, 64}, 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
