@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,12 @@ public:
     bool Open(const char* path) {
         file = std::fopen(path, "wb");
         if (!file) return false;
+        // Large writes: a song's WAV is tens of megabytes, and stdio's own
+        // buffer of a few kilobytes made the system calls cost more than
+        // the mixing. (Without a buffer of ours the C library keeps its
+        // size; not zeroed, so that a short render touches less of it.)
+        buffer.reset(new char[kWriteBufferBytes]);
+        std::setvbuf(file, buffer.get(), _IOFBF, kWriteBufferBytes);
         uint8_t header[44] = {};
         return std::fwrite(header, 1, sizeof header, file) == sizeof header;
     }
@@ -148,7 +155,9 @@ public:
     }
 
 private:
+    static constexpr size_t kWriteBufferBytes = 256 * 1024;
     FILE* file = nullptr;
+    std::unique_ptr<char[]> buffer;
     uint64_t dataBytes = 0;
 };
 
