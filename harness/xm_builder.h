@@ -88,6 +88,9 @@ public:
 // SongBlob form of any byte string.
 std::vector<uint8_t> MakeBlob(const std::vector<uint8_t>& bytes);
 NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
+// A 16-bit sample of one period of a sine, looped: at C-4 (8363 Hz) it
+// sounds at 8363 / framesPerPeriod Hz.
+BuilderSample LoopedSine(int framesPerPeriod, int amplitude);
 
 // The two loading helpers are inline so that programs which only write
 // songs (xmgen) need not link the player.

@@ -216,6 +216,22 @@ TEST(Commands, GlobalVolumeReachesEveryChannelAtOnce) {
     }
 }
 
+// One channel, one instrument with a volume envelope of these points; the
+// pattern is `rows` long.
+XmBuilder EnvelopeSong(const std::vector<EnvelopePoint>& points, uint16_t speed, uint32_t rows) {
+    XmBuilder xm(1);
+    xm.speed = speed;
+    xm.AddPattern(rows);
+    BuilderInstrument inst;
+    BuilderSample s;
+    s.frames = {1, 2, 3};
+    inst.samples = {s};
+    inst.volumeEnvelope.points = points;
+    inst.volumeEnvelope.type = 1;
+    xm.instruments.push_back(inst);
+    return xm;
+}
+
 TEST(Commands, EnvelopePosition) {
     struct Case {
         const char* name;
@@ -242,16 +258,7 @@ TEST(Commands, EnvelopePosition) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XmBuilder xm(1);
-        xm.speed = 1;
-        xm.AddPattern(2);
-        BuilderInstrument inst;
-        BuilderSample s;
-        s.frames = {1, 2, 3};
-        inst.samples = {s};
-        inst.volumeEnvelope.points = c.points;
-        inst.volumeEnvelope.type = 1;
-        xm.instruments.push_back(inst);
+        XmBuilder xm = EnvelopeSong(c.points, 1, 2);
         xm.Cell(0, 0, 0) = MakeCell(49, 1);
         xm.Cell(0, 1, 0) = MakeCell(0, 0, 0, 0x15, c.parameter);
         SongPtr song = StartPlayback(xm);
@@ -267,16 +274,7 @@ TEST(Commands, EnvelopeHeldUntilAFarFirstPoint) {
     // L00 with the note: the envelope stands before its first point (tick
     // 600) and must hold 0 there, then take the last point's 64, never
     // leaving 0..64 on the way.
-    XmBuilder xm(1);
-    xm.speed = 31;
-    xm.AddPattern(24);
-    BuilderInstrument inst;
-    BuilderSample s;
-    s.frames = {1, 2, 3};
-    inst.samples = {s};
-    inst.volumeEnvelope.points = {{600, 0}, {601, 64}};
-    inst.volumeEnvelope.type = 1;
-    xm.instruments.push_back(inst);
+    XmBuilder xm = EnvelopeSong({{600, 0}, {601, 64}}, 31, 24);
     xm.Cell(0, 0, 0) = MakeCell(49, 1, 0, 0x15, 0x00);
     SongPtr song = StartPlayback(xm);
     ASSERT_TRUE(song);

@@ -16,30 +16,6 @@ BuilderSample Saw(int frames, int amplitude) {
     return s;
 }
 
-// A looped tone of 64 frames per period: at C-4 about 130 Hz.
-BuilderSample LoopedTone() {
-    BuilderSample s;
-    s.sixteenBit = true;
-    for (int i = 0; i < 64; i++) {
-        s.frames.push_back(static_cast<int32_t>(std::lround(16000.0 * std::sin(2 * 3.14159265358979 * i / 64))));
-    }
-    s.loopBits = 1;
-    s.loopStart = 0;
-    s.loopLength = 64;
-    return s;
-}
-
-// A looped 16-bit sine of 32 frames per period: at C-4 about 261 Hz.
-BuilderSample Sine261() {
-    BuilderSample s;
-    s.sixteenBit = true;
-    for (int i = 0; i < 32; i++) {
-        s.frames.push_back(static_cast<int32_t>(std::lround(16000.0 * std::sin(2 * 3.14159265358979 * i / 32))));
-    }
-    s.loopBits = 1;
-    s.loopLength = 32;
-    return s;
-}
 
 // A 16-bit sample whose header counts one byte more than its frames.
 BuilderSample OddLengthSample() {
@@ -141,7 +117,7 @@ std::vector<CraftedSong> WorstCases() {
 
 std::vector<CraftedSong> BehaviourSongs() {
     std::vector<CraftedSong> songs;
-    const BuilderSample tone = LoopedTone();
+    const BuilderSample tone = LoopedSine(64, 16000);  // about 130 Hz at C-4
     const uint8_t c4 = 49;
     const uint8_t keyOff = 0xFF;
     {
@@ -219,7 +195,7 @@ std::vector<CraftedSong> BehaviourSongs() {
         xm.Cell(0, 8, 0) = MakeCell(keyOff);
         songs.push_back({"padded_pattern_header", "rows 0-7 sound, 8-15 silent; pattern header of 13 bytes", xm, 0});
     }
-    const BuilderSample sine = Sine261();
+    const BuilderSample sine = LoopedSine(32, 16000);  // about 261 Hz at C-4
     {
         // Instrument 1 holds a 16-bit sample of an odd byte length, then the
         // sine its notes play; instrument 2, after it, the same sine.

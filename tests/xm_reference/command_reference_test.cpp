@@ -170,14 +170,6 @@ BuilderSample Constant() {
     return s;
 }
 
-BuilderSample Sine() {
-    BuilderSample s;
-    s.sixteenBit = true;
-    for (int i = 0; i < 64; i++) s.frames.push_back(static_cast<int32_t>(std::lround(16000 * std::sin(i * M_PI / 32))));
-    s.loopBits = 1;
-    s.loopLength = 64;
-    return s;
-}
 
 enum Instrument : uint8_t { kConstant = 1, kSine = 2, kSustained = 3 };
 
@@ -202,7 +194,7 @@ XmBuilder CaseSong(const Case& c) {
     xm.bpm = 125;
     xm.AddPattern(4);
     xm.AddInstrument(Constant());
-    xm.AddInstrument(Sine());
+    xm.AddInstrument(LoopedSine(64, 16000));
     // A volume envelope held at its sustain point (64) until a key-off, then
     // down to 0 in 8 ticks.
     BuilderInstrument sustained;

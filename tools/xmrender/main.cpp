@@ -38,38 +38,13 @@ struct Options {
     double seconds = 0;  // 0: once through
 };
 
-int usage(const char* problem) {
-    if (problem) std::fprintf(stderr, "xmrender: %s\n", problem);
-    std::fputs(kUsage, stderr);
-    return 2;
-}
+int usage(const char* problem) { return songsource::Usage("xmrender", kUsage, problem); }
 
 bool parseArguments(int argc, char** argv, Options* o, int* status) {
     std::vector<const char*> names;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a == "--play") {
-            o->play = true;
-        } else if (a == "--positions") {
-            o->positions = true;
-        } else if (a == "--embedded") {
-            names.push_back(nullptr);
-        } else if (a == "--seconds") {
-            if (i + 1 >= argc || !songsource::ParseSeconds(argv[i + 1], &o->seconds)) {
-                *status = usage("--seconds needs a number of seconds above 0");
-                return false;
-            }
-            i++;
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            *status = 0;
-            return false;
-        } else if (a.size() > 1 && a[0] == '-') {
-            *status = usage(("unknown option " + a).c_str());
-            return false;
-        } else {
-            names.push_back(argv[i]);
-        }
+    if (!songsource::ParseArguments("xmrender", kUsage, argc, argv, {{"--play", &o->play}, {"--positions", &o->positions}},
+                                    &names, &o->seconds, status)) {
+        return false;
     }
     const size_t wanted = o->play ? 1 : 2;
     if (names.size() != wanted) {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "data/song_blob.h"
 #include "sound/song_step.h"
@@ -90,12 +91,56 @@ bool PastLoop(uint32_t audibleTimeMs) {
     return gLooped.load(std::memory_order_acquire) && audibleTimeMs > gLoopTimeMs.load(std::memory_order_relaxed);
 }
 
-bool ParseSeconds(const char* text, double* seconds) {
+namespace {
+
+bool parseSeconds(const char* text, double* seconds) {
     char* end = nullptr;
     errno = 0;
     const double v = std::strtod(text, &end);
     if (errno || end == text || *end || !(v > 0) || v > 24 * 3600) return false;
     *seconds = v;
+    return true;
+}
+
+}  // namespace
+
+int Usage(const char* tool, const char* usage, const char* problem) {
+    if (problem) std::fprintf(stderr, "%s: %s\n", tool, problem);
+    std::fputs(usage, stderr);
+    return 2;
+}
+
+bool ParseArguments(const char* tool, const char* usage, int argc, char** argv, std::initializer_list<Flag> flags,
+                    std::vector<const char*>* names, double* seconds, int* status) {
+    for (int i = 1; i < argc; i++) {
+        const std::string a = argv[i];
+        bool own = false;
+        for (const Flag& flag : flags) {
+            if (a == flag.name) {
+                *flag.given = true;
+                own = true;
+            }
+        }
+        if (own) continue;
+        if (a == "--embedded") {
+            names->push_back(nullptr);
+        } else if (a == "--seconds") {
+            if (i + 1 >= argc || !parseSeconds(argv[i + 1], seconds)) {
+                *status = Usage(tool, usage, "--seconds needs a number of seconds above 0");
+                return false;
+            }
+            i++;
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(usage, stdout);
+            *status = 0;
+            return false;
+        } else if (a.size() > 1 && a[0] == '-') {
+            *status = Usage(tool, usage, ("unknown option " + a).c_str());
+            return false;
+        } else {
+            names->push_back(argv[i]);
+        }
+    }
     return true;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <vector>
 
 struct XmSong;
@@ -26,7 +27,20 @@ void WatchForLoop(XmSong* song);
 // song's first return; safe to call from another thread than the ticks'.
 bool PastLoop(uint32_t audibleTimeMs);
 
-// Parses a positive number of seconds (at most a day).
-bool ParseSeconds(const char* text, double* seconds);
+// A flag of a tool's own and where parsing notes that it was given.
+struct Flag {
+    const char* name;
+    bool* given;
+};
+
+// The command line of either tool: song names in order (null for
+// --embedded, the program's own song), --seconds N (above 0, at most a
+// day), -h or --help, and the tool's own `flags`. False when the tool must
+// exit with *status: 0 after the usage went to stdout, 2 after a bad
+// argument (the problem and the usage to stderr).
+bool ParseArguments(const char* tool, const char* usage, int argc, char** argv, std::initializer_list<Flag> flags,
+                    std::vector<const char*>* names, double* seconds, int* status);
+// Prints "tool: problem" and the usage to stderr; returns 2.
+int Usage(const char* tool, const char* usage, const char* problem);
 
 }  // namespace songsource

@@ -6,7 +6,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -22,12 +21,6 @@ const char kUsage[] =
     "  SONG.xm may be --embedded: the program's own song.\n"
     "  Plays the song once through, until it first returns to an order it\n"
     "  has already played, or for N seconds; 44 000 Hz, 16-bit stereo.\n";
-
-int usage(const char* problem) {
-    if (problem) std::fprintf(stderr, "xmplay: %s\n", problem);
-    std::fputs(kUsage, stderr);
-    return 2;
-}
 
 // Ctrl-C or a termination request ends the run cleanly.
 volatile std::sig_atomic_t gInterrupted = 0;
@@ -73,25 +66,9 @@ int play(XmSong* song, double seconds) {
 int main(int argc, char** argv) {
     double seconds = 0;
     std::vector<const char*> names;
-    for (int i = 1; i < argc; i++) {
-        const std::string a = argv[i];
-        if (a == "--embedded") {
-            names.push_back(nullptr);
-        } else if (a == "--seconds") {
-            if (i + 1 >= argc || !songsource::ParseSeconds(argv[i + 1], &seconds)) {
-                return usage("--seconds needs a number of seconds above 0");
-            }
-            i++;
-        } else if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (a.size() > 1 && a[0] == '-') {
-            return usage(("unknown option " + a).c_str());
-        } else {
-            names.push_back(argv[i]);
-        }
-    }
-    if (names.size() != 1) return usage("give one song");
+    int status = 0;
+    if (!songsource::ParseArguments("xmplay", kUsage, argc, argv, {}, &names, &seconds, &status)) return status;
+    if (names.size() != 1) return songsource::Usage("xmplay", kUsage, "give one song");
 
     std::vector<uint8_t> blob;
     XmSong* song = songsource::Load("xmplay", names[0], &blob);
