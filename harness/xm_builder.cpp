@@ -1,6 +1,7 @@
 // xm_builder.cpp -- a small XM writer for tests.
 #include "harness/xm_builder.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -42,6 +43,7 @@ void PutPattern(std::vector<uint8_t>& out, const BuilderPattern& pattern) {
             if (cell.parameter) Put8(data, cell.parameter);
         }
     }
+    if (pattern.packedSize >= 0) data.resize(static_cast<size_t>(pattern.packedSize), 0);
     Put32(out, pattern.headerLength);
     Put8(out, 0);
     Put16(out, pattern.rowsField >= 0 ? static_cast<uint32_t>(pattern.rowsField) : pattern.rows);
@@ -117,6 +119,7 @@ void PutInstrument(std::vector<uint8_t>& out, const BuilderInstrument& inst) {
                 Put8(out, static_cast<uint32_t>(stored));
             }
         }
+        for (uint32_t i = 0; i < s.trailingBytes; i++) Put8(out, 0);
     }
 }
 
@@ -184,4 +187,15 @@ bool XmBuilder::WriteFile(const std::string& path) const {
 
 NoteCell MakeCell(uint8_t note, uint8_t instrument, uint8_t volume, uint8_t effect, uint8_t parameter) {
     return NoteCell{note, instrument, volume, effect, parameter};
+}
+
+BuilderSample LoopedSine(int framesPerPeriod, int amplitude) {
+    BuilderSample s;
+    s.sixteenBit = true;
+    for (int i = 0; i < framesPerPeriod; i++) {
+        s.frames.push_back(static_cast<int32_t>(std::lround(amplitude * std::sin(2 * M_PI * i / framesPerPeriod))));
+    }
+    s.loopBits = 1;
+    s.loopLength = static_cast<uint32_t>(framesPerPeriod);
+    return s;
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "sound/song.h"
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 
 struct XmSongDeleter {
     void operator()(XmSong* song) const { DestroySong(song); }
@@ -28,6 +28,9 @@ struct BuilderSample {
     int8_t relativeNote = 0;
     // Header fields written instead of the true values (bytes), for bad files.
     int64_t lengthField = -1, loopStartField = -1, loopLengthField = -1;
+    // Zero bytes written after the data (an odd 16-bit byte length in
+    // lengthField counts one of them).
+    uint32_t trailingBytes = 0;
 };
 
 struct BuilderEnvelope {
@@ -51,6 +54,9 @@ struct BuilderPattern {
     bool storeEmpty = false;       // packed size 0 and no data
     int32_t rowsField = -1;        // written instead of rows
     uint32_t headerLength = 9;     // bytes; past 9 the header is padded with zeros
+    // The packed size written, when not -1: the data is cut to it or padded
+    // to it with zeros.
+    int32_t packedSize = -1;
 };
 
 class XmBuilder {
@@ -82,6 +88,9 @@ public:
 // SongBlob form of any byte string.
 std::vector<uint8_t> MakeBlob(const std::vector<uint8_t>& bytes);
 NoteCell MakeCell(uint8_t note, uint8_t instrument = 0, uint8_t volume = 0, uint8_t effect = 0, uint8_t parameter = 0);
+// A 16-bit sample of one period of a sine, looped: at C-4 (8363 Hz) it
+// sounds at 8363 / framesPerPeriod Hz.
+BuilderSample LoopedSine(int framesPerPeriod, int amplitude);
 
 // The two loading helpers are inline so that programs which only write
 // songs (xmgen) need not link the player.

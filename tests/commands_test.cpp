@@ -15,7 +15,8 @@
 namespace {
 
 enum class Field { Period, PeriodDelta, Volume, VolumeDelta, Panning, GlobalVolume, Speed, SamplesPerTick,
-                   VoiceSlot, VoicePosition, VoicePlaying, KeyOff, EnvelopeLevel, Finetune, WaveControl };
+                   VoiceSlot, VoicePosition, VoicePlaying, VoiceVolume, KeyOff, EnvelopeLevel, Finetune,
+                   WaveControl };
 
 int32_t Read(Field field, const XmSong& song) {
     const ChannelState& ch = gChannels[0];
@@ -31,6 +32,7 @@ int32_t Read(Field field, const XmSong& song) {
         case Field::VoiceSlot: return static_cast<int32_t>(ch.voice - gVoices);
         case Field::VoicePosition: return static_cast<int32_t>(ch.voice->position);
         case Field::VoicePlaying: return ch.voice->sample != nullptr;
+        case Field::VoiceVolume: return static_cast<int32_t>(ch.voice->volume);  // 127 full, 95 for volume 48
         case Field::KeyOff: return ch.keyOff;
         case Field::EnvelopeLevel: return ch.volumeEnvelope.level;
         case Field::Finetune: return song.instruments[0].samples[0]->finetune;
@@ -85,7 +87,10 @@ const EffectCase kEffectCases[] = {
     {"fine porta down", MakeCell(0, 0, 0, 0xE, 0x23), 3, Field::Period, 4620},
     {"vibrato waveform", MakeCell(0, 0, 0, 0xE, 0x42), 0, Field::WaveControl, 0x02},
     {"tremolo waveform", MakeCell(0, 0, 0, 0xE, 0x75), 0, Field::WaveControl, 0x50},
-    {"set finetune", MakeCell(0, 0, 0, 0xE, 0x55), 0, Field::Finetune, 5},
+    {"E5C gives its own note the finetune 64", MakeCell(49, 1, 0, 0xE, 0x5C), 0, Field::Period, 4608 - 32},
+    {"E50 gives its own note the finetune -128", MakeCell(49, 1, 0, 0xE, 0x50), 0, Field::Period, 4608 + 64},
+    {"E5C leaves the sample's finetune alone", MakeCell(49, 1, 0, 0xE, 0x5C), 0, Field::Finetune, 0},
+    {"E5C without a note leaves the period alone", MakeCell(0, 0, 0, 0xE, 0x5C), 0, Field::Period, 4608},
     {"E8 panning", MakeCell(0, 0, 0, 0xE, 0x84), 0, Field::Panning, 64},
     {"fine volume up", MakeCell(0, 0, 0, 0xE, 0xA5), 4, Field::Volume, 53},
     {"fine volume down", MakeCell(0, 0, 0, 0xE, 0xB5), 0, Field::Volume, 43},
@@ -115,8 +120,11 @@ const EffectCase kEffectCases[] = {
     {"global volume", MakeCell(0, 0, 0, 0x10, 0x20), 0, Field::GlobalVolume, 32},
     {"global volume at most 64", MakeCell(0, 0, 0, 0x10, 0x50), 0, Field::GlobalVolume, 64},
     {"global volume slide", MakeCell(0, 0, 0, 0x11, 0x01), 3, Field::GlobalVolume, 61},
-    {"key-off K", MakeCell(0, 0, 0, 0x14, 0x00), 0, Field::KeyOff, 1},
-    {"key-off K cuts without envelope", MakeCell(0, 0, 0, 0x14, 0x00), 0, Field::EnvelopeLevel, 0},
+    {"key-off K00", MakeCell(0, 0, 0, 0x14, 0x00), 0, Field::KeyOff, 1},
+    {"key-off K00 cuts without envelope", MakeCell(0, 0, 0, 0x14, 0x00), 0, Field::EnvelopeLevel, 0},
+    {"key-off K03 waits for its tick", MakeCell(0, 0, 0, 0x14, 0x03), 2, Field::EnvelopeLevel, 64},
+    {"key-off K03 on tick 3", MakeCell(0, 0, 0, 0x14, 0x03), 3, Field::KeyOff, 1},
+    {"key-off K03 cuts on tick 3", MakeCell(0, 0, 0, 0x14, 0x03), 3, Field::VoiceVolume, 0},
     {"panning slide right", MakeCell(0, 0, 0, 0x19, 0x20), 3, Field::Panning, 134},
     {"panning slide left", MakeCell(0, 0, 0, 0x19, 0x02), 3, Field::Panning, 122},
     {"multi retrig R01 on tick 1", MakeCell(0, 0, 0, 0x1B, 0x01), 1, Field::VoiceSlot, 32},
@@ -127,25 +135,29 @@ const EffectCase kEffectCases[] = {
     {"multi retrig RE1 x3/2", MakeCell(0, 0, 0, 0x1B, 0xE1), 1, Field::Volume, 64},
     {"multi retrig R61 x2/3", MakeCell(0, 0, 0, 0x1B, 0x61), 1, Field::Volume, 32},
     {"multi retrig R10 does nothing", MakeCell(0, 0, 0, 0x1B, 0x10), 5, Field::VoiceSlot, 0},
-    {"tremor on", MakeCell(0, 0, 0, 0x1D, 0x11), 1, Field::VolumeDelta, 0},
-    {"tremor off", MakeCell(0, 0, 0, 0x1D, 0x11), 2, Field::VolumeDelta, -48},
-    {"tremor on again", MakeCell(0, 0, 0, 0x1D, 0x11), 4, Field::VolumeDelta, 0},
-    {"tremor T00 with nothing remembered sounds", MakeCell(0, 0, 0, 0x1D, 0x00), 0, Field::VolumeDelta, 0},
-    {"tremor T00 with nothing remembered: one tick off", MakeCell(0, 0, 0, 0x1D, 0x00), 1, Field::VolumeDelta, -48},
-    {"tremor T00 with nothing remembered: on again", MakeCell(0, 0, 0, 0x1D, 0x00), 2, Field::VolumeDelta, 0},
+    {"tremor leaves the first tick alone", MakeCell(0, 0, 0, 0x1D, 0x11), 0, Field::VoiceVolume, 95},
+    {"tremor T11 on for two ticks", MakeCell(0, 0, 0, 0x1D, 0x11), 2, Field::VoiceVolume, 95},
+    {"tremor T11 off on its third tick", MakeCell(0, 0, 0, 0x1D, 0x11), 3, Field::VoiceVolume, 0},
+    {"tremor T11 on again on its fifth tick", MakeCell(0, 0, 0, 0x1D, 0x11), 5, Field::VoiceVolume, 95},
+    {"tremor silences the voice, not the volume", MakeCell(0, 0, 0, 0x1D, 0x11), 3, Field::Volume, 48},
+    {"tremor T00 with nothing remembered sounds", MakeCell(0, 0, 0, 0x1D, 0x00), 1, Field::VoiceVolume, 95},
+    {"tremor T00 with nothing remembered: one tick off", MakeCell(0, 0, 0, 0x1D, 0x00), 2, Field::VoiceVolume, 0},
+    {"tremor T00 with nothing remembered: on again", MakeCell(0, 0, 0, 0x1D, 0x00), 3, Field::VoiceVolume, 95},
     {"extra fine porta up", MakeCell(0, 0, 0, 0x21, 0x12), 0, Field::Period, 4606},
     {"extra fine porta down", MakeCell(0, 0, 0, 0x21, 0x22), 0, Field::Period, 4610},
     // Volume column.
     {"column set volume", MakeCell(0, 0, 0x30, 0, 0), 0, Field::Volume, 32},
     {"column set volume 64", MakeCell(0, 0, 0x50, 0, 0), 0, Field::Volume, 64},
-    {"column slide down", MakeCell(0, 0, 0x65, 0, 0), 2, Field::Volume, 48 - 15},
-    {"column slide up", MakeCell(0, 0, 0x75, 0, 0), 1, Field::Volume, 58},
+    {"column slide down leaves the first tick alone", MakeCell(0, 0, 0x65, 0, 0), 0, Field::Volume, 48},
+    {"column slide down", MakeCell(0, 0, 0x65, 0, 0), 2, Field::Volume, 48 - 10},
+    {"column slide up", MakeCell(0, 0, 0x75, 0, 0), 1, Field::Volume, 53},
     {"column fine down", MakeCell(0, 0, 0x85, 0, 0), 3, Field::Volume, 43},
     {"column fine up", MakeCell(0, 0, 0x95, 0, 0), 3, Field::Volume, 53},
     {"column vibrato depth", MakeCell(0, 0, 0xB8, 0, 0), 2, Field::PeriodDelta, -24, 0xA4},
     {"column panning", MakeCell(0, 0, 0xC4, 0, 0), 0, Field::Panning, 64},
-    {"column panning slide left", MakeCell(0, 0, 0xD4, 0, 0), 2, Field::Panning, 116},
-    {"column panning slide right", MakeCell(0, 0, 0xE4, 0, 0), 1, Field::Panning, 136},
+    {"column panning slide leaves the first tick alone", MakeCell(0, 0, 0xD4, 0, 0), 0, Field::Panning, 128},
+    {"column panning slide left", MakeCell(0, 0, 0xD4, 0, 0), 2, Field::Panning, 120},
+    {"column panning slide right", MakeCell(0, 0, 0xE4, 0, 0), 1, Field::Panning, 132},
     {"column tone porta takes the note at once", MakeCell(D4, 1, 0xF2, 0, 0), 0, Field::Period, 4480},
     {"column tone porta does not restart", MakeCell(D4, 1, 0xF2, 0, 0), 0, Field::VoiceSlot, 0},
 };
@@ -172,6 +184,54 @@ TEST(Commands, EffectTable) {
     }
 }
 
+TEST(Commands, GlobalVolumeReachesEveryChannelAtOnce) {
+    // Channel 0 holds a note; the command is on channel 1 of row 1, which
+    // the player processes after channel 0 (speed 6).
+    struct Case {
+        const char* name;
+        NoteCell command;
+        int tick;  // of row 1
+        float voiceVolume;
+    };
+    const Case cases[] = {
+        {"G20 on its row's first tick", MakeCell(0, 0, 0, 0x10, 0x20), 0, 63.5f},
+        {"H01 after one tick", MakeCell(0, 0, 0, 0x11, 0x01), 1, 127.0f * 63 / 64},
+        {"H01 after three ticks", MakeCell(0, 0, 0, 0x11, 0x01), 3, 127.0f * 61 / 64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XmBuilder xm(2);
+        xm.AddPattern(4);
+        BuilderSample s;
+        s.frames.assign(64, 10);
+        s.loopBits = 1;
+        s.loopLength = 64;
+        xm.AddInstrument(s);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        xm.Cell(0, 1, 1) = c.command;
+        SongPtr song = StartPlayback(xm);
+        ASSERT_TRUE(song);
+        for (int i = 0; i < 6 + c.tick + 1; i++) PlayerTick(song.get());
+        EXPECT_FLOAT_EQ(gChannels[0].voice->volume, c.voiceVolume);
+    }
+}
+
+// One channel, one instrument with a volume envelope of these points; the
+// pattern is `rows` long.
+XmBuilder EnvelopeSong(const std::vector<EnvelopePoint>& points, uint16_t speed, uint32_t rows) {
+    XmBuilder xm(1);
+    xm.speed = speed;
+    xm.AddPattern(rows);
+    BuilderInstrument inst;
+    BuilderSample s;
+    s.frames = {1, 2, 3};
+    inst.samples = {s};
+    inst.volumeEnvelope.points = points;
+    inst.volumeEnvelope.type = 1;
+    xm.instruments.push_back(inst);
+    return xm;
+}
+
 TEST(Commands, EnvelopePosition) {
     struct Case {
         const char* name;
@@ -187,26 +247,18 @@ TEST(Commands, EnvelopePosition) {
         {"L0F in the second segment", down, 0x0F, 16, 0},
         {"L14 on the last point", down, 0x14, 0, 0},
         {"L30 past the last point", down, 0x30, 0, 1},
-        // Before a first point that is not at tick 0 the line would run
-        // on backwards, out of range.
-        {"below a rising first segment", {{4, 0}, {10, 64}}, 0x00, 0, 0},
-        {"above a falling first segment", {{4, 64}, {10, 0}}, 0x00, 64, 0},
-        {"far below a steep first segment", {{60000, 0}, {60001, 64}}, 0x00, 0, 0},
+        // Before a first point that is not at tick 0, the first point's
+        // value holds (the line does not run on backwards).
+        {"before a rising first segment", {{4, 0}, {10, 64}}, 0x00, 0, 0},
+        {"before a falling first segment", {{4, 64}, {10, 0}}, 0x00, 64, 0},
+        {"before a first point half-way up", {{4, 32}, {10, 64}}, 0x00, 32, 0},
+        {"before a far, steep first segment", {{60000, 0}, {60001, 64}}, 0x00, 0, 0},
         {"far above past the last point", {{0, 0}, {2, 40}}, 0xFF, 40, 1},
         {"one point", {{0, 24}}, 0x10, 24, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        XmBuilder xm(1);
-        xm.speed = 1;
-        xm.AddPattern(2);
-        BuilderInstrument inst;
-        BuilderSample s;
-        s.frames = {1, 2, 3};
-        inst.samples = {s};
-        inst.volumeEnvelope.points = c.points;
-        inst.volumeEnvelope.type = 1;
-        xm.instruments.push_back(inst);
+        XmBuilder xm = EnvelopeSong(c.points, 1, 2);
         xm.Cell(0, 0, 0) = MakeCell(49, 1);
         xm.Cell(0, 1, 0) = MakeCell(0, 0, 0, 0x15, c.parameter);
         SongPtr song = StartPlayback(xm);
@@ -215,6 +267,20 @@ TEST(Commands, EnvelopePosition) {
         PlayerTick(song.get());
         EXPECT_EQ(gChannels[0].volumeEnvelope.level, c.level);
         EXPECT_EQ(gChannels[0].volumeEnvelope.done, c.done);
+    }
+}
+
+TEST(Commands, EnvelopeHeldUntilAFarFirstPoint) {
+    // L00 with the note: the envelope stands before its first point (tick
+    // 600) and must hold 0 there, then take the last point's 64, never
+    // leaving 0..64 on the way.
+    XmBuilder xm = EnvelopeSong({{600, 0}, {601, 64}}, 31, 24);
+    xm.Cell(0, 0, 0) = MakeCell(49, 1, 0, 0x15, 0x00);
+    SongPtr song = StartPlayback(xm);
+    ASSERT_TRUE(song);
+    for (int tick = 0; tick <= 700; tick++) {
+        PlayerTick(song.get());
+        ASSERT_EQ(gChannels[0].volumeEnvelope.level, tick <= 601 ? 0 : 64) << "tick " << tick;
     }
 }
 

@@ -114,21 +114,29 @@ TEST(Player, ResetPlaybackStartsFromTheTop) {
     EXPECT_EQ(gChannels[2].voice, &gVoices[2]);
 }
 
-TEST(Player, PeriodsAndFrequencies) {
+TEST(Player, NotePeriodsFrequenciesAndRange) {
+    // A note on row 0: the period and frequency it plays at, or that it does
+    // not play (a real note outside C-0..B-9 would wrap far out of range).
     struct Case {
         const char* name;
         uint16_t flags;
         uint8_t note;
         int8_t finetune, relativeNote;
-        int32_t period, frequency;
+        bool plays;
+        int32_t period, frequency;  // when it plays
     };
     const Case cases[] = {
-        {"linear C-4", 1, 49, 0, 0, 4608, 8363},
-        {"linear finetune -3", 1, 49, -3, 0, 4609, 8355},
-        {"linear D-4 via relative note", 1, 49, 0, 2, 4480, 9387},
-        {"Amiga C-4", 0, 49, 0, 0, 1712, 14317056 / 1712},
-        {"Amiga finetune 64", 0, 49, 64, 0, 1664, 14317056 / 1664},
-        {"Amiga finetune -64", 0, 49, -64, 0, 1762, 14317056 / 1762},
+        {"linear C-4", 1, 49, 0, 0, true, 4608, 8363},
+        {"linear finetune -3", 1, 49, -3, 0, true, 4609, 8355},
+        {"linear D-4 via relative note", 1, 49, 0, 2, true, 4480, 9387},
+        {"Amiga C-4", 0, 49, 0, 0, true, 1712, 14317056 / 1712},
+        {"Amiga finetune 64", 0, 49, 64, 0, true, 1664, 14317056 / 1664},
+        {"Amiga finetune -64", 0, 49, -64, 0, true, 1762, 14317056 / 1762},
+        {"C-0 on relative note 0 is the lowest", 1, 1, 0, 0, true, 7680, 522},
+        {"B-7 on +24 is the highest", 1, 96, 0, 24, true, 64, 505191},
+        {"C-0 on relative note -1 would wrap", 1, 1, 0, -1, false, 0, 0},
+        {"B-7 on +25 is past the top", 1, 96, 0, 25, false, 0, 0},
+        {"C-1 on -96 would wrap", 1, 13, 0, -96, false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -143,8 +151,11 @@ TEST(Player, PeriodsAndFrequencies) {
         SongPtr song = StartPlayback(xm);
         ASSERT_TRUE(song);
         PlayerTick(song.get());
-        EXPECT_EQ(gChannels[0].period, c.period);
-        EXPECT_EQ(gChannels[0].voice->frequency, c.frequency);
+        EXPECT_EQ(gChannels[0].voice->sample != nullptr, c.plays);
+        if (c.plays) {
+            EXPECT_EQ(gChannels[0].period, c.period);
+            EXPECT_EQ(gChannels[0].voice->frequency, c.frequency);
+        }
     }
 }
 
@@ -328,7 +339,7 @@ TEST(Player, KeyOffWithInstrumentStillKeysOff) {
     EXPECT_EQ(gChannels[0].volumeEnvelope.level, 0);
 }
 
-TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
+TEST(Player, EnvelopesOfOddShapes) {
     // Note on row 0, key-off on row 3 (tick 6), speed 2.
     struct Case {
         const char* name;
@@ -349,6 +360,8 @@ TEST(Player, EnvelopesWithOnePointOrPointsOnOneTick) {
          {64, 48, 48, 48, 48, 48, 48, 36, 24, 12}, 65536},
         {"points on one tick reach the end", {{0, 64}, {2, 32}, {2, 16}, {2, 8}}, 1, 0, 0,
          {64, 48, 8, 8, 8, 8, 8, 8, 8, 8}, 65536},
+        {"a later first point holds its value until then", {{3, 32}, {7, 64}}, 1, 0, 0,
+         {32, 32, 32, 32, 40, 48, 56, 64, 64, 64}, 65536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -384,38 +397,6 @@ TEST(Player, OnePointEnvelopeScalesTheVoice) {
         ASSERT_TRUE(song);
         PlayerTick(song.get());
         EXPECT_FLOAT_EQ(gChannels[0].voice->volume, c.volume);
-    }
-}
-
-TEST(Player, NotesOutsideTheRangeDoNotPlay) {
-    struct Case {
-        const char* name;
-        uint8_t note;
-        int8_t relativeNote;
-        bool plays;
-    };
-    const Case cases[] = {
-        {"C-0 on relative note -1 would wrap", 1, -1, false},
-        {"C-0 on relative note 0 is the lowest", 1, 0, true},
-        {"B-7 on +24 is the highest", 96, 24, true},
-        {"B-7 on +25 is past the top", 96, 25, false},
-        {"C-1 on -96 would wrap", 13, -96, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        XmBuilder xm(1);
-        xm.AddPattern(2);
-        BuilderSample s = LoopedSample();
-        s.relativeNote = c.relativeNote;
-        xm.AddInstrument(s);
-        xm.Cell(0, 0, 0) = MakeCell(c.note, 1);
-        SongPtr song = StartPlayback(xm);
-        ASSERT_TRUE(song);
-        PlayerTick(song.get());
-        EXPECT_EQ(gChannels[0].voice->sample != nullptr, c.plays);
-        if (c.plays) {
-            EXPECT_LE(gChannels[0].voice->stepInteger, kMaxStepFrames);
-        }
     }
 }
 

@@ -10,6 +10,7 @@
 #include "sound/player.h"
 #include "sound/song.h"
 #include "sound/song_file.h"
+#include "sound/voices.h"
 
 namespace {
 
@@ -450,6 +451,98 @@ TEST(XmLoader, PatternHeaderLengthFromTheFile) {
         // The instrument behind the patterns is found too.
         ASSERT_EQ(song->instruments[0].samples[0]->length, 3u);
         EXPECT_EQ(song->instruments[0].samples[0]->data[2], 3 * 256);
+    }
+}
+
+// Sizes the file gives say where the next data starts, whatever part of
+// the data was used: a 16-bit sample of an odd byte length leaves its last
+// byte, a pattern's packed size covers padding after its cells or ends the
+// pattern early. Each case must load, find what follows, and play it.
+TEST(XmLoader, SizesFromTheFileFindTheNextData) {
+    auto sixteenBit = [](std::vector<int32_t> frames) {
+        BuilderSample s;
+        s.sixteenBit = true;
+        s.frames = std::move(frames);
+        return s;
+    };
+    const BuilderSample odd = [&] {
+        BuilderSample s = sixteenBit({1000, 2000, 3000});
+        s.lengthField = 7;  // 3 frames and a byte
+        s.trailingBytes = 1;
+        return s;
+    }();
+    const BuilderSample tone = sixteenBit({500, -500, 700, -700});
+    struct Case {
+        const char* name;
+        XmBuilder xm;
+        std::vector<uint8_t> notes;  // channel 0 of pattern 0, row by row, as loaded
+        int instrument;              // 0-based; its first sample must hold `tone`
+        uint8_t keyedSample;         // the sample a note of that instrument plays
+    };
+    std::vector<Case> cases;
+    {
+        XmBuilder xm(1);
+        xm.AddPattern(2);
+        BuilderInstrument inst;
+        inst.samples = {odd, tone};
+        for (uint8_t& k : inst.keymap) k = 1;
+        xm.instruments.push_back(inst);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        cases.push_back({"odd 16-bit length, then a sample", xm, {49, 0}, 0, 1});
+    }
+    {
+        XmBuilder xm(1);
+        xm.AddPattern(2);
+        BuilderInstrument first;
+        first.samples = {odd};
+        xm.instruments.push_back(first);
+        xm.AddInstrument(tone);
+        xm.Cell(0, 0, 0) = MakeCell(49, 2);
+        cases.push_back({"odd 16-bit length, then an instrument", xm, {49, 0}, 1, 0});
+    }
+    {
+        XmBuilder xm(1);
+        xm.orders = {0, 1};
+        xm.AddPattern(2);
+        xm.AddPattern(2);
+        xm.Cell(0, 0, 0) = MakeCell(49, 1);
+        xm.Cell(1, 1, 0) = MakeCell(50, 1);
+        xm.patterns[0].packedSize = 3 + 1 + 16;  // its two cells, then 16 bytes of padding
+        xm.AddInstrument(tone);
+        cases.push_back({"padding after the packed cells", xm, {49, 0}, 0, 0});
+    }
+    {
+        XmBuilder xm(1);
+        xm.orders = {0, 1};
+        xm.AddPattern(4);
+        xm.AddPattern(2);
+        for (uint32_t r = 0; r < 4; r++) xm.Cell(0, r, 0) = MakeCell(static_cast<uint8_t>(49 + r), 1);
+        xm.Cell(1, 1, 0) = MakeCell(50, 1);
+        xm.patterns[0].packedSize = 2 * 3;  // the first two of its four cells
+        xm.AddInstrument(tone);
+        cases.push_back({"a packed size shorter than the cells", xm, {49, 50, 0, 0}, 0, 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SongPtr song = Load(c.xm);
+        ASSERT_TRUE(song);
+        for (size_t r = 0; r < c.notes.size(); r++) EXPECT_EQ(song->patterns[0].cells[r].note, c.notes[r]) << r;
+        // The odd sample itself plays its whole frames.
+        const XmSample* first = song->instruments[0].samples[0];
+        if (first->length == 3) {
+            EXPECT_EQ(first->data[2], 3000);
+        }
+        if (song->patternSlots > 1) {
+            EXPECT_EQ(song->patterns[1].cells[1].note, 50);
+        }
+        const XmSample* loaded = song->instruments[c.instrument].samples[c.keyedSample];
+        ASSERT_EQ(loaded->length, 4u);
+        const int16_t expected[] = {500, -500, 700, -700};
+        for (int i = 0; i < 4; i++) EXPECT_EQ(loaded->data[i], expected[i]) << i;
+        // Playing the first row starts that sample.
+        StartStepping(song.get(), 44000);
+        PlayerTick(song.get());
+        EXPECT_EQ(gChannels[0].voice->sample, loaded);
     }
 }
 

@@ -16,16 +16,12 @@ BuilderSample Saw(int frames, int amplitude) {
     return s;
 }
 
-// A looped tone of 64 frames per period: at C-4 about 130 Hz.
-BuilderSample LoopedTone() {
-    BuilderSample s;
-    s.sixteenBit = true;
-    for (int i = 0; i < 64; i++) {
-        s.frames.push_back(static_cast<int32_t>(std::lround(16000.0 * std::sin(2 * 3.14159265358979 * i / 64))));
-    }
-    s.loopBits = 1;
-    s.loopStart = 0;
-    s.loopLength = 64;
+
+// A 16-bit sample whose header counts one byte more than its frames.
+BuilderSample OddLengthSample() {
+    BuilderSample s = Saw(99, 8000);
+    s.lengthField = 2 * 99 + 1;
+    s.trailingBytes = 1;
     return s;
 }
 
@@ -121,7 +117,7 @@ std::vector<CraftedSong> WorstCases() {
 
 std::vector<CraftedSong> BehaviourSongs() {
     std::vector<CraftedSong> songs;
-    const BuilderSample tone = LoopedTone();
+    const BuilderSample tone = LoopedSine(64, 16000);  // about 130 Hz at C-4
     const uint8_t c4 = 49;
     const uint8_t keyOff = 0xFF;
     {
@@ -198,6 +194,55 @@ std::vector<CraftedSong> BehaviourSongs() {
         xm.Cell(0, 0, 0) = MakeCell(c4, 1);
         xm.Cell(0, 8, 0) = MakeCell(keyOff);
         songs.push_back({"padded_pattern_header", "rows 0-7 sound, 8-15 silent; pattern header of 13 bytes", xm, 0});
+    }
+    const BuilderSample sine = LoopedSine(32, 16000);  // about 261 Hz at C-4
+    {
+        // Instrument 1 holds a 16-bit sample of an odd byte length, then the
+        // sine its notes play; instrument 2, after it, the same sine.
+        XmBuilder xm(1);
+        BuilderInstrument first;
+        first.samples = {OddLengthSample(), sine};
+        for (uint8_t& k : first.keymap) k = 1;
+        xm.instruments = {first, Instrument(sine)};
+        xm.AddPattern(24);
+        xm.Cell(0, 0, 0) = MakeCell(c4, 1);
+        xm.Cell(0, 8, 0) = MakeCell(keyOff);
+        xm.Cell(0, 16, 0) = MakeCell(c4, 2);
+        songs.push_back({"odd_16bit_length",
+                         "rows 0-7 a 261 Hz sine behind a 16-bit sample of an odd byte length, 8-15 silent, "
+                         "16-23 the sine of the instrument after it",
+                         xm, 0});
+    }
+    {
+        // The same without the instrument after it.
+        XmBuilder xm(1);
+        BuilderInstrument first;
+        first.samples = {OddLengthSample(), sine};
+        for (uint8_t& k : first.keymap) k = 1;
+        xm.instruments = {first};
+        xm.AddPattern(16);
+        xm.Cell(0, 0, 0) = MakeCell(c4, 1);
+        xm.Cell(0, 8, 0) = MakeCell(keyOff);
+        songs.push_back({"odd_16bit_length_last",
+                         "rows 0-7 a 261 Hz sine behind a 16-bit sample of an odd byte length, 8-15 silent", xm, 0});
+    }
+    {
+        // Two patterns, the first with 32 bytes of padding counted in its
+        // packed size.
+        XmBuilder xm(1);
+        xm.instruments = {Instrument(sine)};
+        xm.orders = {0, 1};
+        xm.AddPattern(16);
+        xm.AddPattern(16);
+        xm.Cell(0, 0, 0) = MakeCell(c4, 1);
+        xm.Cell(0, 8, 0) = MakeCell(keyOff);
+        xm.Cell(1, 0, 0) = MakeCell(c4 + 12, 1);
+        xm.Cell(1, 8, 0) = MakeCell(keyOff);
+        xm.patterns[0].packedSize = 3 + 2 + 14 + 32;  // a note, a key-off, 14 empty cells, padding
+        songs.push_back({"padded_packed_pattern",
+                         "rows 0-7 a 261 Hz sine, 8-15 silent, 16-23 523 Hz, 24-31 silent; the first pattern's "
+                         "packed size counts 32 bytes of padding",
+                         xm, 0});
     }
     return songs;
 }

@@ -24,7 +24,8 @@ std::vector<CraftedSong> WorstCases();
 
 // One behaviour each, laid out in rows of 120 ms so that levels can be
 // read per row band: one-point envelopes, low volumes, delayed key-off,
-// EC0, T00, padded pattern headers.
+// EC0, T00, padded pattern headers, a 16-bit sample of an odd byte length,
+// padding after a pattern's packed cells.
 std::vector<CraftedSong> BehaviourSongs();
 
 }  // namespace crafted

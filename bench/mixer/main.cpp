@@ -39,6 +39,16 @@ namespace {
 
 constexpr int kRate = 44000;
 
+const char kUsage[] =
+    "usage: mixer_bench [--runs N] [SONG.xm ...]\n"
+    "       mixer_bench --crafted        the crafted worst cases: mixing factor\n"
+    "       mixer_bench --write DIR      writes the benchmark and crafted songs as DIR/NAME.xm\n"
+    "       mixer_bench --ours-only [--runs N] [SONG.xm ...]\n"
+    "                                    our player only, for a profiler\n"
+    "  Real-time factors of our player, libxmp and libopenmpt on the same songs\n"
+    "  (44 000 Hz, linear interpolation); without songs, the benchmark songs of\n"
+    "  4, 12 and 32 channels.\n";
+
 double cpuSeconds() {
     timespec t;
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -250,6 +260,14 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
             continue;
+        }
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "mixer_bench: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
         }
         FILE* f = std::fopen(argv[i], "rb");
         if (!f) {

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "harness/xm_builder.h"
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 
 namespace {
 

@@ -3,9 +3,10 @@
 // This header is the only door to the system: windows, dialogs, message
 // boxes, the GL context, events, the waveform-audio device, threads and the
 // clock. One backend implements it (src/platform/sdl/, src/platform/win32/,
-// src/platform/web/);
-// the build picks the backend. Nothing outside src/platform/ includes an OS
-// or SDL header.
+// src/platform/web/); the build picks the backend. Tools that render songs
+// without playing them take the audio part of src/platform/headless/ (the
+// virtual device alone, no threads). Nothing outside src/platform/ includes
+// an OS or SDL header.
 #pragma once
 
 #include <cstdint>

@@ -39,7 +39,19 @@ void InstrumentReset(ChannelState* ch, const XmSample* sample) {
     if ((ch->waveControl & 0x0F) < 4) ch->vibratoPos = 0;
     if ((ch->waveControl >> 4) < 4) ch->tremoloPos = 0;
     ch->tremorCounter = 0;
+    ch->tremorMuted = 0;
     ch->updateFlags |= kUpdateVolume | kUpdatePanning;
+}
+
+int32_t NotePeriod(const XmSong* song, int32_t realNote, int32_t finetune) {
+    if (song->flags & 1) return 7680 - 64 * realNote - finetune / 2;
+    return AmigaPeriod(realNote, finetune);
+}
+
+void KeyOff(ChannelState* ch, const XmInstrument* inst) {
+    ch->keyOff = 1;
+    if (!(inst->volumeType & 1)) ch->volumeEnvelope.level = 0;
+    ch->updateFlags |= kUpdateVolume;
 }
 
 int32_t AmigaPeriod(int32_t note, int32_t finetune) {

@@ -73,6 +73,12 @@ struct ChannelState {
     uint8_t waveControl;
     uint8_t fineVolumeSlideMemory;
     uint8_t finePortaUpMemory, finePortaDownMemory;
+    // The finetune of the note playing: its sample's, or E5x's on the
+    // note's own row; a tone portamento's target keeps it.
+    int8_t finetune;
+    // A tremor left the channel silent on its last tick; it stays silent,
+    // tremor or not, until a tremor "on" tick or an instrument resets it.
+    uint8_t tremorMuted;
     // The last linear-table pitch turned into a frequency, and that
     // frequency: a held note asks for the same one tick after tick.
     uint8_t pitchKnown;
@@ -87,5 +93,10 @@ void InstrumentReset(ChannelState* channel, const XmSample* sample);
 // counts as 1.
 void SetTempo(XmSong* song, int32_t bpm);
 int32_t AmigaPeriod(int32_t note, int32_t finetune);
+// The period of a real note at a finetune, in the song's frequency table.
+int32_t NotePeriod(const XmSong* song, int32_t realNote, int32_t finetune);
+// A key-off (note, K or a delayed key-off): the volume envelope leaves its
+// sustain and the fadeout starts; without a volume envelope the note is cut.
+void KeyOff(ChannelState* channel, const XmInstrument* instrument);
 // Envelope slope between two points in 16.16 per tick (0 for equal ticks).
 int32_t EnvelopeSlope(const EnvelopePoint& from, const EnvelopePoint& to);

@@ -142,8 +142,10 @@ void TremoloStep(ChannelState* ch) {
     ch->updateFlags |= kUpdateVolume;
 }
 
+// One tick of tremor: on for tremorOn ticks, then silent for tremorOff. The
+// silence outlasts the command (tremorMuted).
 void TremorStep(ChannelState* ch) {
-    if (ch->tremorCounter >= ch->tremorOn) ch->volumeDelta = -ch->volume;
+    ch->tremorMuted = ch->tremorCounter >= ch->tremorOn ? 1 : 0;
     ch->tremorCounter = static_cast<uint8_t>(ch->tremorCounter + 1);
     if (ch->tremorCounter == static_cast<uint8_t>(ch->tremorOn + ch->tremorOff)) ch->tremorCounter = 0;
     ch->updateFlags |= kUpdateVolume;
@@ -156,17 +158,21 @@ void SetEnvelopePosition(ChannelState* ch, const XmInstrument* inst, int32_t p) 
     EnvelopeState& env = ch->volumeEnvelope;
     int32_t i = 0;
     while (i + 1 < n && points[i + 1].tick < p) i++;
-    if (i < n - 1) {
+    if (i < n - 1 && p < points[0].tick) {
+        // Before the first point: its value holds until the envelope gets there.
+        env.done = 0;
+        env.tick = p;
+        env.slope = 0;
+        env.point = 0;
+        env.value = points[0].value * 65536;
+        env.level = points[0].value;
+    } else if (i < n - 1) {
         env.done = 0;
         env.tick = p;
         env.slope = EnvelopeSlope(points[i], points[i + 1]);
         env.point = i + 1;
-        // Before the first point the line runs on backwards: keep it in range.
-        int64_t value = static_cast<int64_t>(points[i].value) * 65536 +
-                        static_cast<int64_t>(p - points[i].tick) * env.slope;
-        if (value < 0) value = 0;
-        if (value > 64 * 65536) value = 64 * 65536;
-        env.value = static_cast<int32_t>(value);
+        // On the segment from point i to i + 1, between their values.
+        env.value = points[i].value * 65536 + (p - points[i].tick) * env.slope;
         env.level = env.value >> 16;
     } else {
         env.done = 1;
@@ -212,10 +218,7 @@ void ExtendedRow(XmSong* song, ChannelState* ch, uint8_t x, uint8_t sub, RowCont
             ch->waveControl = static_cast<uint8_t>((ch->waveControl & 0xF0) | x);
             break;
         case 0x5:
-            // The shared empty sample must not carry one song's finetune
-            // into another.
-            if (context->sample != &gEmptySample) context->sample->finetune = static_cast<int8_t>(x);
-            break;
+            break;  // E5x gives the row's own note its finetune (ProcessRow); alone it changes nothing
         case 0x6:
             if (x == 0) {
                 ch->patternLoopRow = song->row;
@@ -282,9 +285,7 @@ void ExtendedTick(XmSong* song, ChannelState* ch, const NoteCell& cell, uint8_t 
                 // a note, or a cell with neither, (re)triggers, from the
                 // instrument's defaults only when the cell names one.
                 if (cell.note == 0xFF) {
-                    ch->keyOff = 1;
-                    if (!(context->instrument->volumeType & 1)) ch->volumeEnvelope.level = 0;
-                    ch->updateFlags |= kUpdateVolume;
+                    KeyOff(ch, context->instrument);
                 } else {
                     if (cell.instrument) InstrumentReset(ch, context->sample);
                     ch->period = ch->targetPeriod;
@@ -315,10 +316,10 @@ void VolumeColumnRow(ChannelState* ch, uint8_t volume) {
                 ch->updateFlags |= kUpdateVolume;
             }
             break;
-        case 0x6: case 0x8:
+        case 0x8:
             VolumeDown(ch, x);
             break;
-        case 0x7: case 0x9:
+        case 0x9:
             VolumeUp(ch, x);
             break;
         case 0xA:
@@ -331,19 +332,13 @@ void VolumeColumnRow(ChannelState* ch, uint8_t volume) {
             ch->panning = x * 16;
             ch->updateFlags |= kUpdatePanning;
             break;
-        case 0xD:
-            PanBy(ch, -x);
-            break;
-        case 0xE:
-            PanBy(ch, x);
-            break;
         case 0xF:
             if (x) ch->portaSpeed = static_cast<uint8_t>(x * 16);
             ch->portaTarget = ch->targetPeriod;
             ch->updateFlags &= static_cast<uint8_t>(~kUpdateTrigger);
             break;
         default:
-            break;
+            break;  // the slides 6x, 7x, Dx and Ex act on the later ticks only
     }
 }
 
@@ -475,6 +470,8 @@ void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext*
             }
             break;
         case 0x1D:
+            // Tremor steps on the later ticks; its row's first tick stays
+            // as the last one left it.
             if (p) {
                 ch->tremorOn = static_cast<uint8_t>(hi + 1);
                 ch->tremorOff = static_cast<uint8_t>(lo + 1);
@@ -484,7 +481,6 @@ void EffectRow(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext*
                 ch->tremorOn = 1;
                 ch->tremorOff = 1;
             }
-            TremorStep(ch);
             break;
         case 0x21:
             if (hi == 1) {
@@ -512,8 +508,7 @@ void EffectTick(XmSong* song, ChannelState* ch, const NoteCell& cell, RowContext
             if (song->flags & 1) {
                 ch->periodDelta = s * 64;
             } else {
-                int32_t finetune = context->sample->finetune;
-                ch->periodDelta = AmigaPeriod(ch->realNote + s, finetune) - AmigaPeriod(ch->realNote, finetune);
+                ch->periodDelta = AmigaPeriod(ch->realNote + s, ch->finetune) - AmigaPeriod(ch->realNote, ch->finetune);
             }
             ch->updateFlags |= kUpdateFrequency;
             break;

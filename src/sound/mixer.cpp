@@ -330,7 +330,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
 
     int32_t remaining = frames;
     while (true) {
-        // 1-2. Segment up to the next boundary in the running direction.
+        // The segment: the frames left, cut at the loop boundary (or the
+        // sample's end) when the run reaches it in the running direction.
         int32_t n = remaining;
         const int64_t distance = backward ? pos - startFP : endFP - pos;
         bool atBoundary = false;
@@ -351,7 +352,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             }
         }
 
-        // 3. Volume ramp; a running ramp may cut the segment short.
+        // Volume ramp: start, continue or end it; a running ramp may cut
+        // the segment short.
         updateRamp(v, invRampFrames);
         const bool ramping = v.rampFramesLeft != 0;
         if (ramping && n > v.rampFramesLeft) {
@@ -359,14 +361,14 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             atBoundary = false;
         }
 
-        // 4. Mix n frames.
+        // Mix the segment's frames into the buffer.
         const int64_t delta = backward ? -static_cast<int64_t>(step) : static_cast<int64_t>(step);
         if (n > 0) {
             if (ramping) {
                 float l = v.leftLevel * kInv255;
                 float r = v.rightLevel * kInv255;
                 pos = mixRampBest(s->data, lastReadable, pos, delta, out, n, &l, &r, v.leftRampStep, v.rightRampStep);
-                // 5. Levels back in target units; snap at the end of the ramp.
+                // Levels back in target units; snap at the end of the ramp.
                 v.leftLevel = l * 255.0f;
                 v.rightLevel = r * 255.0f;
                 v.rampFramesLeft -= n;
@@ -391,7 +393,8 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
             remaining -= n;
         }
 
-        // 6. At the boundary: wrap, turn or stop.
+        // At the boundary: wrap a forward loop, turn a ping-pong loop, or
+        // stop an unlooped sample.
         if (atBoundary) {
             if (forwardLoop) {
                 const int64_t length = endFP - startFP;
@@ -423,7 +426,7 @@ void mixVoice(MixVoice& v, float* out, int32_t frames, float invRampFrames) {
         }
         if (remaining <= 0) break;
     }
-    // 7.
+    // Where the next span goes on from.
     v.position = static_cast<uint32_t>(static_cast<uint64_t>(pos) >> 32);
     v.positionFraction = static_cast<uint32_t>(pos);
     v.direction = backward ? 2 : 1;

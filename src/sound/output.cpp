@@ -20,7 +20,6 @@ constexpr uint32_t kBlockMs = 20;
 constexpr uint32_t kBytesPerFrame = 4;  // 16-bit stereo
 
 platform::AudioDevice* gDevice = nullptr;
-uint32_t gRate = 0;
 uint32_t gBlockFrames = 0;
 uint32_t gTotalFrames = 0;
 uint32_t gBlockCount = 0;
@@ -43,7 +42,6 @@ std::atomic<uint64_t>* gRecords = nullptr;
 std::atomic<int32_t> gFillIndex{0};
 std::atomic<int32_t> gPositionIndex{0};
 std::atomic<bool> gStopRequest{false};
-std::atomic<bool> gMixing{false};
 
 uint64_t packRecord(uint32_t order, uint32_t row, uint32_t timeMs) {
     return (order & 0xFFu) | ((row & 0xFFu) << 8) | (static_cast<uint64_t>(timeMs) << 32);
@@ -99,7 +97,6 @@ bool OpenOutput(uint32_t rate) {
     if (rate == 0) return false;
     gDevice = platform::OpenAudio(rate);
     if (!gDevice) return false;
-    gRate = rate;
     // 20 ms rounded to whole 4-frame groups.
     gBlockFrames = ((rate * kBlockMs) / 1000 + 3) & ~3u;
     if (gBlockFrames == 0) gBlockFrames = 4;
@@ -129,7 +126,9 @@ bool StartSong(XmSong* song) {
     ResetVoices();
     ResetPlayback(song);
     gSong = song;
+    song->stopHandler = StopSong;
     if (!allocateBuffers()) {
+        song->stopHandler = nullptr;
         gSong = nullptr;
         return false;
     }
@@ -158,9 +157,12 @@ bool StartSong(XmSong* song) {
 
 bool StopSong(XmSong* song) {
     if (!song) return false;
+    // The thread looks at the request before each block it mixes, so the
+    // join waits for the block in hand at most, and for its 5 ms sleep.
+    // Without a thread, the ring is refilled only on this thread (by the
+    // caller, or by the device's refill on a backend without threads):
+    // nothing mixes while this runs.
     gStopRequest.store(true, std::memory_order_relaxed);
-    while (gMixing.load(std::memory_order_acquire)) {
-    }
     if (gThread) {
         platform::JoinThread(gThread);
         gThread = nullptr;
@@ -169,16 +171,8 @@ bool StopSong(XmSong* song) {
     if (gDevice) platform::SetAudioRefill(gDevice, nullptr);
     if (gDevice && gOutput) platform::AudioReset(gDevice);
     freeBuffers();
+    if (gSong) gSong->stopHandler = nullptr;
     gSong = nullptr;
-    return true;
-}
-
-bool FreeSong(XmSong* song) {
-    if (!song) return false;
-    while (gMixing.load(std::memory_order_acquire)) {
-    }
-    StopSong(song);
-    DestroySong(song);
     return true;
 }
 
@@ -222,13 +216,11 @@ void OutputCatchUp() {
     const int32_t playBlock = static_cast<int32_t>((frame % gTotalFrames) / gBlockFrames);
     // Stopping waits for one block's mixing at most, however far behind.
     while (gFillIndex.load(std::memory_order_relaxed) != playBlock && !gStopRequest.load(std::memory_order_relaxed)) {
-        gMixing.store(true, std::memory_order_release);
         // The index leaves the block before FillBlock rewrites its record
         // with music one ring (2 s) later; readers never see that jump.
         const int32_t next = gPositionIndex.load(std::memory_order_relaxed) + 1;
         gPositionIndex.store(next >= static_cast<int32_t>(gBlockCount) ? 0 : next, std::memory_order_release);
         FillBlock();
-        gMixing.store(false, std::memory_order_release);
     }
 }
 

@@ -14,6 +14,7 @@ ChannelState gChannels[kMaxChannels];
 namespace {
 
 const NoteCell kEmptyRow[kMaxChannels] = {};
+constexpr int64_t kMaxEnvelopeValue = 64 * 65536;
 
 uint32_t PatternRows(const XmSong* song, int32_t order) {
     if (order < 0 || order >= 256) return 0;
@@ -41,7 +42,6 @@ void LookUp(const XmSong* song, const ChannelState& channel, XmInstrument** inst
     } else {
         *inst = &gEmptyInstrument;
         *sample = &gEmptySample;
-        gEmptySample.data = nullptr;
     }
 }
 
@@ -51,6 +51,14 @@ void StepEnvelope(EnvelopeState* env, const EnvelopePoint* points, int32_t count
         // One point: its value holds from the first tick on.
         env->level = points[0].value;
         env->done = 1;
+        *updateFlags |= flag;
+        return;
+    }
+    if (env->point == 0 && env->tick < points[0].tick) {
+        // Before the first point the envelope holds the first point's value.
+        env->value = points[0].value * 65536;
+        env->level = points[0].value;
+        env->tick += 1;
         *updateFlags |= flag;
         return;
     }
@@ -79,7 +87,12 @@ void StepEnvelope(EnvelopeState* env, const EnvelopePoint* points, int32_t count
         env->value = y * 65536;
         env->point += 1;
     }
-    if (!matched && env->point < count) env->value += env->slope;
+    if (!matched && env->point < count) {
+        // Between two points the value stays between their values (0..64);
+        // the bound keeps any slope from running it out of range.
+        const int64_t value = static_cast<int64_t>(env->value) + env->slope;
+        env->value = static_cast<int32_t>(value < 0 ? 0 : (value > kMaxEnvelopeValue ? kMaxEnvelopeValue : value));
+    }
     env->level = env->value >> 16;
     env->tick += 1;
     *updateFlags |= flag;
@@ -154,6 +167,28 @@ void SetSideVolumes(MixVoice* voice) {
     voice->rightTarget = voice->volume * static_cast<float>(voice->pan) * (1.0f / 255.0f);
 }
 
+// The voice's volume from the channel's volume, envelope, fadeout and the
+// song's global volume.
+void SetVoiceVolume(MixVoice* voice, const ChannelState& ch, const XmSong& song) {
+    const int32_t volume = ch.tremorMuted ? 0 : ch.volume + ch.volumeDelta;
+    // 64 x 64 x 65536 x 64 (2^34) is full scale, 127.
+    const float v = static_cast<float>(volume) * static_cast<float>(ch.volumeEnvelope.level) *
+                    static_cast<float>(ch.fadeoutLevel) * static_cast<float>(song.globalVolume) *
+                    (127.0f / 17179869184.0f);
+    voice->volume = v;
+    voice->volumeCopy = v;
+    SetSideVolumes(voice);
+}
+
+// A global volume that G or H changed in this tick: every channel hears it
+// now, not only those that come after the command's channel.
+void ApplyGlobalVolume(XmSong* song, int32_t globalBefore) {
+    if (song->globalVolume == globalBefore) return;
+    for (int32_t c = 0; c < song->channelCount && c < kMaxChannels; c++) {
+        if (gChannels[c].voice) SetVoiceVolume(gChannels[c].voice, gChannels[c], *song);
+    }
+}
+
 // A note delay (EDx, x > 0) holds back what the cell does to the note
 // until its tick.
 bool DelaysNote(const NoteCell& cell) {
@@ -185,6 +220,7 @@ void ResetPlayback(XmSong* song) {
 void ProcessRow(XmSong* song) {
     song->nextRow = -1;
     song->nextOrder = -1;
+    const int32_t globalBefore = song->globalVolume;
     const NoteCell* cells = RowCells(song);
     RowContext context = {};
     context.loopRow = -1;
@@ -216,11 +252,13 @@ void ProcessRow(XmSong* song) {
         if (hasNote && (realNote < 0 || realNote > kHighestRealNote)) hasNote = false;
         if (hasNote) {
             ch->realNote = static_cast<uint8_t>(realNote);
-            if (song->flags & 1) {
-                ch->targetPeriod = 7680 - 64 * ch->realNote - sample->finetune / 2;
-            } else {
-                ch->targetPeriod = AmigaPeriod(ch->realNote, sample->finetune);
+            // A new note takes its sample's finetune, or E5x's on its own
+            // row ((x - 8) x 16); a tone portamento slides at the channel's.
+            if (!porta) {
+                const bool setsFinetune = cell.effect == 0xE && (cell.parameter >> 4) == 0x5;
+                ch->finetune = setsFinetune ? static_cast<int8_t>(((cell.parameter & 15) - 8) * 16) : sample->finetune;
             }
+            ch->targetPeriod = NotePeriod(song, ch->realNote, ch->finetune);
             if (!porta) ch->period = ch->targetPeriod;
             ch->updateFlags = kUpdateTrigger;
         }
@@ -229,7 +267,8 @@ void ProcessRow(XmSong* song) {
         const bool delayed = DelaysNote(cell);
         if (cell.instrument && !delayed) InstrumentReset(ch, sample);
         if (cell.volume) VolumeColumnRow(ch, cell.volume);
-        if ((cell.note == 0xFF && !delayed) || cell.effect == 0x14) ch->keyOff = 1;
+        // K00 keys off now; Kxx on tick xx (ProcessTick).
+        if ((cell.note == 0xFF && !delayed) || (cell.effect == 0x14 && cell.parameter == 0)) ch->keyOff = 1;
         StepEnvelopes(ch, inst);
         if (!(inst->volumeType & 1) && ch->keyOff) ch->volumeEnvelope.level = 0;  // no envelope: key-off cuts
         Fadeout(ch, inst);
@@ -237,12 +276,14 @@ void ProcessRow(XmSong* song) {
         AutoVibrato(ch, inst);
         UpdateVoice(ch, sample, song);
     }
+    ApplyGlobalVolume(song, globalBefore);
     // A pattern loop continues at its start row unless a jump or break in
     // this row already chose where to go.
     if (context.loopRow >= 0 && song->nextRow < 0) song->nextRow = context.loopRow;
 }
 
 void ProcessTick(XmSong* song) {
+    const int32_t globalBefore = song->globalVolume;
     const NoteCell* cells = RowCells(song);
     RowContext context = {};
     context.loopRow = -1;
@@ -257,6 +298,9 @@ void ProcessTick(XmSong* song) {
         ch->volumeDelta = 0;
         ch->periodDelta = 0;
         ch->updateFlags = 0;
+        // Kxx: the key-off of its tick, before the envelope moves, as a
+        // key-off note's on the row's first tick.
+        if (cell.effect == 0x14 && cell.parameter == song->tick) KeyOff(ch, inst);
         StepEnvelopes(ch, inst);
         Fadeout(ch, inst);
         VolumeColumnTick(ch, cell.volume);
@@ -264,6 +308,7 @@ void ProcessTick(XmSong* song) {
         AutoVibrato(ch, inst);
         UpdateVoice(ch, sample, song);
     }
+    ApplyGlobalVolume(song, globalBefore);
 }
 
 void PlayerTick(XmSong* song) {
@@ -327,15 +372,7 @@ void UpdateVoice(ChannelState* ch, XmSample* sample, XmSong* song) {
         // A sample offset at or past the end ends the note there.
         if (flags & kUpdateStop) voice->sample = nullptr;
     }
-    if (flags & kUpdateVolume) {
-        // 64 x 64 x 65536 x 64 (2^34) is full scale, 127.
-        float v = static_cast<float>(ch->volume + ch->volumeDelta) * static_cast<float>(ch->volumeEnvelope.level) *
-                  static_cast<float>(ch->fadeoutLevel) * static_cast<float>(song->globalVolume) *
-                  (127.0f / 17179869184.0f);
-        voice->volume = v;
-        voice->volumeCopy = voice->volume;
-        SetSideVolumes(voice);
-    }
+    if (flags & kUpdateVolume) SetVoiceVolume(voice, *ch, *song);
     if (flags & kUpdatePanning) {
         int32_t pan = ch->panning;
         int32_t finalPan = pan + (ch->panningEnvelope.level - 32) * ((128 - std::abs(pan - 128)) / 32);

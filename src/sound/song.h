@@ -55,6 +55,7 @@ struct XmInstrument {
 
 struct XmSong;
 typedef void (*TickHandler)(XmSong* song);
+typedef bool (*StopHandler)(XmSong* song);
 
 struct XmSong {
     XmPattern* patterns;
@@ -86,14 +87,18 @@ struct XmSong {
     // What the output runs once per tick: PlayerTick, or a tool's watcher
     // that calls it.
     TickHandler tickHandler;
+    // What FreeSong runs before it frees the song: the output's StopSong
+    // while the output plays this song, null otherwise. The player library
+    // frees songs without linking the output.
+    StopHandler stopHandler;
 };
 
-// Stand-ins for missing data; never freed.
+// Stand-ins for missing data; never written, never freed.
 extern XmSample gEmptySample;
 extern XmInstrument gEmptyInstrument;
 
 // Parses an XM read through the song file interface; null on failure.
 XmSong* LoadSong(const void* source);
-// Frees a song and everything it owns (not the shared empty records).
-// FreeSong stops playback first and then calls this.
+// Frees a song and everything it owns (not the shared empty records);
+// FreeSong (song_step.h) stops the output first when it plays the song.
 void DestroySong(XmSong* song);

@@ -1,63 +1,17 @@
-// song_render.h -- a song loaded, stepped tick by tick or rendered block by
-// block outside the program, for tools and benchmarks: the program's own
-// loader, player, mixer and output ring. Units as in sound_system.h.
+// song_render.h -- a song rendered block by block through the program's own
+// output ring, for tools and benchmarks (loading and stepping are in
+// song_step.h). Needs the sound library and a platform audio part; a tool
+// that only renders takes the headless one, whose virtual device the
+// caller moves. Units as in sound_system.h.
 #pragma once
 
 #include <cstdint>
 
-struct XmSong;
+#include "sound/song_step.h"
 
 namespace platform {
 struct AudioDevice;
 }
-
-// Loads a SongBlob (u32 little-endian byte count, then the XM bytes); null
-// when it is not an XM file this player can load.
-XmSong* LoadSongBlob(const uint8_t* blob);
-// Stops the song if it plays and frees it.
-bool FreeSong(XmSong* song);
-
-// What the file says: its sizes and its start speed and tempo.
-struct SongInfo {
-    int32_t channels, orders, patterns, instruments;
-    bool linearFrequencies;
-    int32_t speed, bpm;
-};
-SongInfo GetSongInfo(const XmSong* song);
-
-// ---------------------------------------------------------------------------
-// Stepping: the player alone, no mixing.
-
-// Resets playback at `rate` frames per second with fresh voices.
-void StartStepping(XmSong* song, uint32_t rate);
-// One player tick: a row on tick 0, effects on the others.
-void StepTick(XmSong* song);
-
-// Where the player is between two ticks.
-struct SongState {
-    int32_t order, row, tick, speed, bpm;
-    int32_t nextOrder;  // the order the next row starts, -1 when none is pending
-    uint32_t timeMs;    // song time mixed so far
-    int32_t channelCount;
-    bool loopCounting;  // a pattern loop is repeating on some channel
-};
-SongState GetSongState(const XmSong* song);
-
-// A channel's period and volume as the voice gets them (with the vibrato,
-// arpeggio and tremolo offsets of the last tick).
-struct ChannelReading {
-    int32_t period;
-    int32_t volume;
-};
-ChannelReading GetChannelReading(int channel);
-
-// Runs `watcher` before every tick of the song, wherever the ticks come
-// from (stepping or rendering); null stops watching.
-typedef void (*TickWatcher)(const XmSong* song);
-void WatchTicks(XmSong* song, TickWatcher watcher);
-
-// ---------------------------------------------------------------------------
-// Rendering through the output ring.
 
 // Opens the output at `rate`; on the virtual device (platform::
 // SelectVirtualAudio) the caller moves the song on with RenderBlock.

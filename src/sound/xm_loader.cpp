@@ -8,7 +8,7 @@
 #include "sound/player.h"
 #include "sound/song.h"
 #include "sound/song_file.h"
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 
 XmSample gEmptySample;
 XmInstrument gEmptyInstrument;
@@ -59,6 +59,14 @@ uint32_t FileSize(SongFile* file) {
     return size;
 }
 
+// Packed cell data, read byte by byte; past its end every byte reads 0.
+struct PackedReader {
+    const uint8_t* data;
+    uint32_t size;
+    uint32_t at;
+    uint8_t Next() { return at < size ? data[at++] : 0; }
+};
+
 bool LoadPattern(SongFile* file, XmPattern* pattern, uint32_t channels) {
     uint32_t start = SongFileTell(file);
     uint32_t headerLength = ReadU32(file);
@@ -68,31 +76,39 @@ bool LoadPattern(SongFile* file, XmPattern* pattern, uint32_t channels) {
     // A longer header is padding before the data (shorter ones are read as 9).
     if (headerLength > 9) SeekTo(file, static_cast<uint64_t>(start) + headerLength);
     if (rows > kMaxRows) return false;
+    const uint32_t dataStart = SongFileTell(file);
     if (rows == 0) {
-        // Nothing to decode; an empty pattern of the default length keeps
-        // playback from ever indexing a zero-row pattern.
+        // An empty pattern of the default length keeps playback from ever
+        // indexing a zero-row pattern; its data, if any, is skipped.
         rows = kEmptyPatternRows;
+        SeekTo(file, static_cast<uint64_t>(dataStart) + packedSize);
         packedSize = 0;
     }
     pattern->rows = rows;
     pattern->cells = static_cast<NoteCell*>(std::calloc(rows * channels, sizeof(NoteCell)));
     if (!pattern->cells) return false;
     if (packedSize == 0) return true;
-    for (uint32_t i = 0; i < rows * channels; i++) {
+    // The packed size bounds the pattern's data both ways: padding after the
+    // cells is skipped, and cells that the data does not reach stay empty.
+    uint8_t* packed = static_cast<uint8_t*>(std::malloc(packedSize));
+    if (!packed) return false;
+    PackedReader in = {packed, SongFileRead(file, packed, packedSize), 0};
+    SeekTo(file, static_cast<uint64_t>(dataStart) + packedSize);
+    for (uint32_t i = 0; i < rows * channels && in.at < in.size; i++) {
         NoteCell& cell = pattern->cells[i];
-        uint8_t b = ReadU8(file);
+        uint8_t b = in.Next();
         if (b & 0x80) {
-            if (b & 0x01) cell.note = ReadU8(file);
-            if (b & 0x02) cell.instrument = ReadU8(file);
-            if (b & 0x04) cell.volume = ReadU8(file);
-            if (b & 0x08) cell.effect = ReadU8(file);
-            if (b & 0x10) cell.parameter = ReadU8(file);
+            if (b & 0x01) cell.note = in.Next();
+            if (b & 0x02) cell.instrument = in.Next();
+            if (b & 0x04) cell.volume = in.Next();
+            if (b & 0x08) cell.effect = in.Next();
+            if (b & 0x10) cell.parameter = in.Next();
         } else {
             cell.note = b;
-            cell.instrument = ReadU8(file);
-            cell.volume = ReadU8(file);
-            cell.effect = ReadU8(file);
-            cell.parameter = ReadU8(file);
+            cell.instrument = in.Next();
+            cell.volume = in.Next();
+            cell.effect = in.Next();
+            cell.parameter = in.Next();
         }
         if (cell.note == 97) {
             cell.note = 0xFF;
@@ -101,6 +117,7 @@ bool LoadPattern(SongFile* file, XmPattern* pattern, uint32_t channels) {
         }
         if (cell.instrument > 128) cell.instrument = 0;
     }
+    std::free(packed);
     return true;
 }
 
@@ -132,8 +149,11 @@ void ReadEnvelope(SongFile* file, EnvelopePoint* points) {
     }
 }
 
-bool LoadSampleHeader(SongFile* file, XmSample* sample) {
-    sample->length = ReadU32(file);
+// Reads one sample header; returns the byte length of its data as the file
+// gives it.
+uint32_t LoadSampleHeader(SongFile* file, XmSample* sample) {
+    const uint32_t byteLength = ReadU32(file);
+    sample->length = byteLength;
     sample->loopStart = ReadU32(file);
     sample->loopLength = ReadU32(file);
     uint8_t volume = ReadU8(file);
@@ -162,7 +182,7 @@ bool LoadSampleHeader(SongFile* file, XmSample* sample) {
     sample->panning = ReadU8(file);
     sample->relativeNote = static_cast<int8_t>(ReadU8(file));
     SongFileSeek(file, 23, 1);  // reserved byte and name
-    return true;
+    return byteLength;
 }
 
 // Reads, widens and delta-decodes one sample's data; the length is first
@@ -248,16 +268,21 @@ bool LoadInstrument(SongFile* file, XmInstrument* inst, uint32_t fileSize) {
                      &inst->panningLoopStart, &inst->panningLoopEnd, &inst->panningType);
     SeekTo(file, static_cast<uint64_t>(start) + headerSize);
 
+    uint32_t byteLengths[kMaxSamplesPerInstrument];
     for (uint32_t s = 0; s < sampleCount; s++) {
         XmSample* sample = static_cast<XmSample*>(std::calloc(1, sizeof(XmSample)));
         if (!sample) return false;
         inst->samples[s] = sample;
         inst->sampleCount = s + 1;
-        LoadSampleHeader(file, sample);
+        byteLengths[s] = LoadSampleHeader(file, sample);
     }
-    // The data of all samples follows their headers, in sample order.
+    // The data of all samples follows their headers, in sample order. Each
+    // sample's data takes the bytes its header says, whatever was read of
+    // them: a 16-bit sample of an odd byte length leaves its last byte out.
     for (uint32_t s = 0; s < sampleCount; s++) {
+        const uint32_t start = SongFileTell(file);
         if (!LoadSampleData(file, inst->samples[s], fileSize)) return false;
+        SeekTo(file, static_cast<uint64_t>(start) + byteLengths[s]);
     }
     return true;
 }

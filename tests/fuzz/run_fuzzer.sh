@@ -1,13 +1,20 @@
 #!/bin/bash
-# run_fuzzer.sh FUZZER WORK_DIR SEED_DIR SECONDS -- replays the seed corpus
-# (each seed once, so that a seed that fails fails the test), then fuzzes for
-# SECONDS, new inputs going to WORK_DIR. Prints libFuzzer's final counts.
+# run_fuzzer.sh FUZZER WORK_DIR SEED_DIR SECONDS [SEED_FILE...] -- replays the
+# seed corpus (SEED_DIR's files and the SEED_FILEs, each once, so that a seed
+# that fails fails the test), then fuzzes for SECONDS, new inputs going to
+# WORK_DIR. Prints libFuzzer's final counts.
 set -eu
 FUZZER="$1"
 WORK="$2"
-SEEDS="$3"
+SEED_DIR="$3"
 SECONDS_TO_RUN="$4"
+shift 4
 mkdir -p "$WORK/corpus"
+SEEDS="$WORK/seeds"
+rm -rf "$SEEDS"
+mkdir -p "$SEEDS"
+cp "$SEED_DIR"/* "$SEEDS"/
+[ "$#" -gt 0 ] && cp "$@" "$SEEDS"/
 cd "$WORK"
 "$FUZZER" -runs=0 "$SEEDS" 2>replay.log || { cat replay.log; echo "FAIL: a seed fails"; exit 1; }
 grep -E "INITED|DONE" replay.log || true

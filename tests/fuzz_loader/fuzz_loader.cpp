@@ -2,8 +2,16 @@
 // XM file, checks that whatever loads stays inside the data model's limits,
 // and plays it for a while. Run under the sanitizers, any out-of-bounds
 // access, overflow or leak ends the program with an error.
+//
+//   fuzz_loader                      the valid file, its prefixes and mutations
+//   fuzz_loader --replay PATH...     the given files (folders: their files),
+//                                    each loaded, checked and played
+//   fuzz_loader --write FILE         writes the valid file (a fuzzing seed)
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "harness/xm_builder.h"
@@ -141,9 +149,53 @@ void Try(const std::vector<uint8_t>& bytes, size_t variant, int ticks) {
     DestroySong(song);
 }
 
+bool ReadFile(const std::string& path, std::vector<uint8_t>* bytes) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    uint8_t chunk[65536];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
+    std::fclose(f);
+    return true;
+}
+
+// Every file named (a folder: each file in it), played for 500 ticks; a file
+// that does not load is fine, one that breaks a limit or the sanitizers not.
+int Replay(int argc, char** argv) {
+    std::vector<std::string> files;
+    for (int i = 2; i < argc; i++) {
+        std::error_code error;
+        if (std::filesystem::is_directory(argv[i], error)) {
+            for (const auto& entry : std::filesystem::directory_iterator(argv[i], error)) {
+                if (entry.is_regular_file()) files.push_back(entry.path().string());
+            }
+        } else {
+            files.push_back(argv[i]);
+        }
+    }
+    size_t loaded = 0;
+    for (size_t i = 0; i < files.size(); i++) {
+        std::vector<uint8_t> bytes;
+        if (!ReadFile(files[i], &bytes)) {
+            std::fprintf(stderr, "fuzz_loader: cannot read %s\n", files[i].c_str());
+            return 1;
+        }
+        XmSong* probe = LoadBlob(MakeBlob(bytes));
+        if (probe) loaded++;
+        DestroySong(probe);
+        const int before = gFailures;
+        Try(bytes, i, 500);
+        if (gFailures != before) std::fprintf(stderr, "  (variant %zu is %s)\n", i, files[i].c_str());
+    }
+    std::printf("fuzz_loader --replay: %zu files, %zu loaded, %d failures\n", files.size(), loaded, gFailures);
+    return files.empty() || gFailures ? 1 : 0;
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--replay") == 0) return Replay(argc, argv);
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0) return ValidSong().WriteFile(argv[2]) ? 0 : 1;
     const std::vector<uint8_t> valid = ValidSong().Bytes();
     {
         XmSong* song = LoadBlob(MakeBlob(valid));

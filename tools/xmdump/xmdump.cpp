@@ -12,7 +12,7 @@
 #include <set>
 #include <vector>
 
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 
 namespace {
 

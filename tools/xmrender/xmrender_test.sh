@@ -78,6 +78,17 @@ else
     fail "--seconds 5: $(cat "$WORK/err")"
 fi
 
+# Rendering links no audio system; --play hands the song to xmplay beside it
+# (SDL's dummy driver: no sound card needed).
+if ldd "$XMRENDER" | grep -qi sdl; then
+    fail "xmrender links SDL: $(ldd "$XMRENDER" | grep -i sdl)"
+fi
+if SDL_AUDIODRIVER=dummy "$XMRENDER" --play --seconds 0.2 "$WORK/song.xm" >"$WORK/out" 2>"$WORK/err"; then
+    grep -q "xmplay: played" "$WORK/err" || fail "--play: no 'xmplay: played' in: $(cat "$WORK/err")"
+else
+    fail "--play: $(cat "$WORK/err")"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures failed"
     exit 1

@@ -1,7 +1,10 @@
 // fuzz_song.cpp -- libFuzzer target: an input is an XM file; whatever loads
 // is played and mixed for up to two seconds of song (or 4000 ticks), and the
-// mix converted to 16-bit PCM. Besides what the sanitizers catch, an input
-// fails when mixing it takes longer than its song time allows.
+// mix converted to 16-bit PCM. Every span is mixed twice from the same
+// voices, by the vector loop and by the scalar one. Besides what the
+// sanitizers catch, an input fails when the two disagree in any bit (of the
+// mix or of where the voices end), or when mixing it takes longer than its
+// song time allows.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +15,7 @@
 #include "sound/mixer.h"
 #include "sound/player.h"
 #include "sound/song.h"
-#include "sound/song_render.h"
+#include "sound/song_step.h"
 #include "sound/voices.h"
 
 namespace {
@@ -36,6 +39,32 @@ double cpuSeconds() {
     return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
 }
 
+bool sameBits(const void* a, const void* b, size_t bytes) { return std::memcmp(a, b, bytes) == 0; }
+
+// Where a voice stands after a span: what the next span starts from.
+bool sameVoice(const MixVoice& a, const MixVoice& b) {
+    return a.sample == b.sample && a.position == b.position && a.positionFraction == b.positionFraction &&
+           a.direction == b.direction && a.rampFramesLeft == b.rampFramesLeft &&
+           sameBits(&a.leftLevel, &b.leftLevel, sizeof(float)) &&
+           sameBits(&a.rightLevel, &b.rightLevel, sizeof(float)) &&
+           sameBits(&a.leftRampStep, &b.leftRampStep, sizeof(float)) &&
+           sameBits(&a.rightRampStep, &b.rightRampStep, sizeof(float));
+}
+
+// Mixes `frames` into `mix` with the scalar loop from the voices as they
+// are, leaving the voices as they were; returns the CPU time it took.
+double mixScalar(float* mix, int32_t frames, MixVoice* after) {
+    static MixVoice before[kMixedVoiceSlots];
+    const double start = cpuSeconds();
+    std::memcpy(before, gVoices, sizeof before);
+    SetVectorMixing(false);
+    MixVoices(mix, frames);
+    SetVectorMixing(true);
+    std::memcpy(after, gVoices, sizeof before);
+    std::memcpy(gVoices, before, sizeof before);
+    return cpuSeconds() - start;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -55,6 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ResetVoices();
     ResetPlayback(song);
     static std::vector<float> mix(2 * kBlockFrames);
+    static std::vector<float> scalarMix(2 * kBlockFrames);
+    static MixVoice scalarVoices[kMixedVoiceSlots];
     static std::vector<int16_t> pcm(2 * kBlockFrames);
     uint64_t frames = 0;
     // Checked for every tenth of a second of song, so that a song which only
@@ -62,10 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     constexpr uint64_t kWindowFrames = kRate / 10;
     double windowStart = start;
     uint64_t windowFrames = 0;
+    double scalarSeconds = 0;  // not the program's own cost: left out of the check
     auto checkTime = [&](uint64_t mixed) {
         windowFrames += mixed;
         if (windowFrames < kWindowFrames) return;
-        const double now = cpuSeconds();
+        const double now = cpuSeconds() - scalarSeconds;
         const double songSeconds = static_cast<double>(windowFrames) / kRate;
         if (now - windowStart > songSeconds * kSanitizerSlowdown + kAllowanceSeconds) {
             std::fprintf(stderr, "fuzz_song: %.3f s of mixing for %.3f s of song at %.2f s\n", now - windowStart,
@@ -81,8 +113,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t left = song->samplesPerTick > 0 ? song->samplesPerTick : 1;
         while (left > 0) {
             const int32_t chunk = left < kBlockFrames ? left : kBlockFrames;
+            std::memset(scalarMix.data(), 0, scalarMix.size() * sizeof(float));
+            scalarSeconds += mixScalar(scalarMix.data(), chunk, scalarVoices);
             std::memset(mix.data(), 0, mix.size() * sizeof(float));
             MixVoices(mix.data(), chunk);
+            if (!sameBits(mix.data(), scalarMix.data(), static_cast<size_t>(chunk) * 2 * sizeof(float))) {
+                std::fprintf(stderr, "fuzz_song: the vector and scalar loops mix different samples at %.3f s\n",
+                             static_cast<double>(frames) / kRate);
+                std::abort();
+            }
+            for (int v = 0; v < kMixedVoiceSlots; v++) {
+                if (!sameVoice(gVoices[v], scalarVoices[v])) {
+                    std::fprintf(stderr, "fuzz_song: voice %d ends elsewhere with the scalar loop at %.3f s\n", v,
+                                 static_cast<double>(frames) / kRate);
+                    std::abort();
+                }
+            }
             ConvertBlock(pcm.data(), mix.data(), chunk);
             left -= chunk;
             frames += static_cast<uint64_t>(chunk);
