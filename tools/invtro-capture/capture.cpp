@@ -66,6 +66,7 @@ namespace {
 
 constexpr uint32_t kRate = 44000;
 constexpr uint32_t kSamplesPerMs = kRate / 1000;
+constexpr uint64_t samplesIn(uint32_t ms) { return static_cast<uint64_t>(ms) * kSamplesPerMs; }
 // The song's release after the show's end, cut short where the song would
 // start over.
 constexpr uint32_t kTailMs = 2000;
@@ -417,7 +418,7 @@ public:
             return kExitNoGl;
         }
         findStart();
-        const uint64_t endEstimate = static_cast<uint64_t>(expectedEndMs(o.to)) * kSamplesPerMs;
+        const uint64_t endEstimate = samplesIn(expectedEndMs(o.to));
         Progress progress(!o.quiet, endEstimate > span.start ? span.FramesOver(endEstimate - span.start) : 1);
         const auto loopStart = std::chrono::steady_clock::now();
         while (result == kExitOk) {
@@ -489,7 +490,7 @@ private:
     void findStart() {
         const when::Point& from = o.from;
         if (from.kind == when::kAudioTime) {
-            span.start = static_cast<uint64_t>(from.value) * kSamplesPerMs;
+            span.start = samplesIn(from.value);
             return;
         }
         auto before = [&] { return from.kind == when::kPosition ? driver.Position() < from.value
@@ -514,10 +515,10 @@ private:
             case when::kSongTime: return driver.Time() >= o.to->value;
             case when::kAudioTime: break;
             }
-            return sample >= static_cast<uint64_t>(o.to->value) * kSamplesPerMs;
+            return sample >= samplesIn(o.to->value);
         }
         if (!inTail && position >= timeline::kShowEnd) startTail(sample);
-        return inTail && (sample - tailStart >= kTailMs * kSamplesPerMs || position < timeline::kShowEnd);
+        return inTail && (sample - tailStart >= samplesIn(kTailMs) || position < timeline::kShowEnd);
     }
 
     void startTail(uint64_t sample) {
