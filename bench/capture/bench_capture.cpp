@@ -70,9 +70,10 @@ int main(int argc, char** argv) {
     const std::string out = argc > 1 ? argv[1] : "bench-capture.mp4";
     capture::Options options;
     options.quiet = true;
-    // 10 s to 30 s: the grid and credits, the title text and its cube.
-    options.from = {capture::Mark::kTime, 10000};
-    options.to = {capture::Mark::kTime, 30000};
+    // Audio time 10 s to 30 s: the grid and credits, the title text and its
+    // cube.
+    options.from = {when::kAudioTime, 10000};
+    options.to = when::Point{when::kAudioTime, 30000};
 
     capture::Timings mp4;
     options.out = out;
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
 
     double load[3] = {0, 0, 0};
     const bool known = getloadavg(load, 3) == 3;
-    std::printf("bench-capture: 640 x 480 at 60 fps, song time 10 s to 30 s; load average %s%.2f %.2f %.2f\n\n",
+    std::printf("bench-capture: 640 x 480 at 60 fps, audio time 10 s to 30 s; load average %s%.2f %.2f %.2f\n\n",
                 known ? "" : "unknown ", load[0], load[1], load[2]);
     report("to MP4 (H.264 + AAC through FFmpeg)", mp4);
     report("to frame checksums only (no encoder)", frames);

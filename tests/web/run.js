@@ -341,7 +341,7 @@ function compareFrames(shots) {
     const timesFile = path.join(desktop, 'frame-times.txt');
     fs.writeFileSync(timesFile, (shots[shots.length - 1].times || []).join('\n') + '\n');
     execFileSync(path.resolve(args['frame-tool']), ['--out', desktop, '--warmup', '1000000', '--frame-times', timesFile,
-        ...shots.map((s) => `${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
+        ...shots.map((s) => `song:${s.at.ms}ms`)], { cwd: args['data-root'], stdio: ['ignore', 'ignore', 'inherit'] });
     const written = fs.readdirSync(desktop).filter((f) => f.endsWith('.png')).sort((a, b) => msOf(a) - msOf(b));
     const pictures = shots.map((s, i) => ({ ...s, page: readPng(s.file), desk: written[i] && readPng(path.join(desktop, written[i])), deskFile: written[i] }));
     for (const p of pictures) {

@@ -1,18 +1,22 @@
-// capture.cpp -- the capture loop: the song moved on block by block on the
+// capture.cpp -- the capture: the song moved on block by block on the
 // virtual audio device, the real program's frame drawn at each frame's
-// audible block, read back and handed to the encoder, the PNG writer and the
-// checksum list; the blocks' samples kept for the sound.
+// audible block and handed to one writer per output (the MP4 through the
+// encoder, the PNG files, the checksum list); the blocks' samples kept for
+// the sound, which the MP4 takes frame by frame and the WAV file at the end.
 #include "capture.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "encoder.h"
@@ -25,50 +29,56 @@
 
 namespace capture {
 
-const char kUsage[] =
-    "usage: invtro-capture [options] OUT.mp4\n"
-    "       invtro-capture [options] --frames DIR | --wav OUT.wav | --hash FILE\n"
-    "Records the show as the running program shows it, frame by frame from the\n"
-    "song's own clock: frame k is what is on screen when the sound k / FPS seconds\n"
-    "past the start is audible. By default from the song's start to the show's end\n"
-    "(order 17, row 95), then up to 2 s of the song's release over the last frame.\n"
-    "  --fps N        frames per second, 1 to 120 (default 60)\n"
-    "  --size WxH     picture size, 4:3 and even, 160x120 to 4096x3072 (default\n"
-    "                 640x480); the scenes are drawn at that size\n"
-    "  --from WHEN    start of the span (default the song's start)\n"
-    "  --to WHEN      end of the span, not included (default the show's end and\n"
-    "                 the release; `end` says so)\n"
-    "                 WHEN: ORDER:ROW, a song position (e.g. 5:0), or a time into\n"
-    "                 the sound: 12.5s, 12500ms or 12.5\n"
-    "  --loading      start with the loading screen, as the program does after\n"
-    "                 the dialog (one loading pass per 1/30 s, over silence)\n"
-    "  --frames DIR   also (or only) write the frames as DIR/frame-NNNNNN.png\n"
-    "  --wav FILE     also (or only) write the span's sound as 44 000 Hz WAV\n"
-    "  --hash FILE    also (or only) write one checksum line per frame:\n"
-    "                 frame, time in ms, order:row, checksum of the RGBA pixels\n"
-    "  --quiet        no progress bar and no final line\n"
-    "  --help         this text\n"
-    "OUT.mp4 is H.264 (yuv420p) with AAC sound at 48 000 Hz, encoded by the FFmpeg\n"
-    "program ($INVTRO_FFMPEG, else ffmpeg on the PATH). The window is drawn off\n"
-    "screen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise).\n"
-    "Exit codes: 0 done, 1 failed while capturing, 2 bad arguments, 3 no encoder,\n"
-    "4 an output cannot be written, 5 no GL, 6 the pictures (Data/) are not in the\n"
-    "current folder, 7 interrupted (Ctrl+C or SIGTERM): the outputs are finished\n"
-    "and hold the span up to there.\n";
+std::string Usage() {
+    return "usage: invtro-capture [options] [--] OUT.mp4\n"
+           "       invtro-capture [options] --frames DIR | --wav OUT.wav | --hash FILE\n"
+           "Records the show as the running program shows it, frame by frame from the\n"
+           "song's own clock: frame k is what is on screen when the sound k / FPS seconds\n"
+           "past the start is audible (k / FPS s of audio time). By default from the\n"
+           "song's start to the show's end (order 17, row 95), then up to 2 s of the\n"
+           "song's release over the last frame.\n"
+           "  --fps N        frames per second, 1 to 120 (default 60)\n"
+           "  --size WxH     picture size, 4:3 and even, 160x120 to 4096x3072 (default\n"
+           "                 640x480); the scenes are drawn at that size\n"
+           "  --from WHEN    start of the span (default the song's start, audio:0s)\n"
+           "  --to WHEN      end of the span, not included (default the show's end and\n"
+           "                 the release; `end` says so)\n"
+           "  --loading      start with the loading screen, as the program does after\n"
+           "                 the dialog (one loading pass per 1/30 s, over silence)\n"
+           "  --frames DIR   also (or only) write the frames as DIR/frame-NNNNNN.png\n"
+           "  --wav FILE     also (or only) write the span's sound as 44 000 Hz WAV\n"
+           "  --hash FILE    also (or only) write one checksum line per frame: frame,\n"
+           "                 audio time in ms, order:row, checksum of the RGBA pixels\n"
+           "  --quiet        no progress bar and no final line\n"
+           "  --help         this text\n"
+           "  --             the next argument is OUT.mp4, even if it starts with -\n" +
+           when::Syntax() +
+           "OUT.mp4 is H.264 (yuv420p) with AAC sound at 48 000 Hz, encoded by the FFmpeg\n"
+           "program ($INVTRO_FFMPEG, else ffmpeg on the PATH). The window is drawn off\n"
+           "screen (SDL's offscreen driver unless SDL_VIDEODRIVER says otherwise).\n"
+           "Exit codes: 0 done, 1 failed while capturing, 2 bad arguments, 3 no encoder,\n"
+           "4 an output cannot be written, 5 no GL, 6 the pictures (Data/) are not in the\n"
+           "current folder, 7 interrupted (Ctrl+C or SIGTERM): the outputs are finished\n"
+           "and hold the span up to there.\n";
+}
 
 namespace {
 
 constexpr uint32_t kRate = 44000;
 constexpr uint32_t kSamplesPerMs = kRate / 1000;
+constexpr uint64_t samplesIn(uint32_t ms) { return static_cast<uint64_t>(ms) * kSamplesPerMs; }
 // The song's release after the show's end, cut short where the song would
 // start over.
 constexpr uint32_t kTailMs = 2000;
 // No span is longer than a few rounds of the song.
 constexpr uint64_t kMaxBlocks = 3 * 60 * 50 * 5;
+constexpr uint64_t kChecksumStart = 0xcbf29ce484222325ull;
+
+// ---------------------------------------------------------------------------
+// The command line
 
 int bad(const std::string& problem) {
-    std::fprintf(stderr, "invtro-capture: %s\n", problem.c_str());
-    std::fputs(kUsage, stderr);
+    std::fprintf(stderr, "invtro-capture: %s\n%s", problem.c_str(), Usage().c_str());
     return kExitBadArguments;
 }
 
@@ -81,37 +91,6 @@ bool parseUnsigned(const char* text, unsigned long max, unsigned long* value, co
     return errno == 0 && *value <= max;
 }
 
-bool parseMark(const char* text, bool isEnd, Mark* mark) {
-    if (isEnd && !std::strcmp(text, "end")) {
-        *mark = {Mark::kShowEnd, 0};
-        return true;
-    }
-    unsigned long order = 0, row = 0;
-    const char* rest = nullptr;
-    if (std::strchr(text, ':')) {
-        if (!parseUnsigned(text, timeline::kOrders - 1, &order, &rest) || *rest != ':') return false;
-        if (!parseUnsigned(rest + 1, timeline::kRowsPerOrder - 1, &row, &rest) || *rest) return false;
-        *mark = {Mark::kPosition, timeline::At(static_cast<uint32_t>(order), static_cast<uint32_t>(row))};
-        return true;
-    }
-    if (*text < '0' || *text > '9') return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(text, &end);
-    if (errno || end == text) return false;
-    double ms;
-    if (!std::strcmp(end, "ms")) {
-        ms = v;
-    } else if (!std::strcmp(end, "s") || !*end) {
-        ms = v * 1000;
-    } else {
-        return false;
-    }
-    if (!(ms >= 0) || ms > 3600 * 1000) return false;
-    *mark = {Mark::kTime, static_cast<uint32_t>(ms + 0.5)};
-    return true;
-}
-
 bool parseSize(const char* text, int* width, int* height) {
     unsigned long w = 0, h = 0;
     const char* rest = nullptr;
@@ -122,12 +101,22 @@ bool parseSize(const char* text, int* width, int* height) {
     return true;
 }
 
-// Audio ms at which a mark is expected, at the timeline's pace.
-uint32_t expectedMs(const Mark& m) {
-    if (m.kind == Mark::kTime) return m.value;
-    if (m.kind == Mark::kPosition) return timeline::MsAt(m.value);
-    return timeline::MsAt(timeline::kShowEnd) + kTailMs;
+// A WAV file alone needs no picture.
+bool drawsFrames(const Options& o) { return !o.out.empty() || !o.framesDir.empty() || !o.hashPath.empty(); }
+
+// Audio ms at which the span's end is expected, at the timeline's pace.
+uint32_t expectedEndMs(const std::optional<when::Point>& to) {
+    if (!to) return timeline::MsAt(timeline::kShowEnd) + kTailMs;
+    switch (to->kind) {
+    case when::kPosition: return timeline::MsAt(to->value);
+    case when::kSongTime: return when::AudioMsAtSongMs(to->value);
+    case when::kAudioTime: break;
+    }
+    return to->value;
 }
+
+// ---------------------------------------------------------------------------
+// Helpers
 
 std::string clockText(double seconds) {
     const long s = static_cast<long>(seconds + 0.5);
@@ -137,7 +126,7 @@ std::string clockText(double seconds) {
 }
 
 // Checksum of a frame's bytes, a word at a time (FNV-1a's constants).
-uint64_t checksum(const uint8_t* bytes, size_t size, uint64_t h = 0xcbf29ce484222325ull) {
+uint64_t checksum(const uint8_t* bytes, size_t size, uint64_t h = kChecksumStart) {
     size_t i = 0;
     for (; i + 8 <= size; i += 8) {
         uint64_t w;
@@ -232,6 +221,449 @@ double since(std::chrono::steady_clock::time_point t) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t).count();
 }
 
+
+// ---------------------------------------------------------------------------
+// The span: the capture's frames on its sound. The sound under the frames
+// is silence under the loading screen, then the song's own samples from
+// `start`; each frame covers kRate / fps samples of it. Every step from
+// frames to samples is taken here.
+
+struct Span {
+    uint64_t fps = 60;
+    uint64_t loadingFrames = 0;  // the loading screen's, before the song's
+    uint64_t start = 0;          // the song's sample under the first song frame
+
+    // Samples of silence under the loading screen.
+    uint64_t Silence() const { return loadingFrames * kRate / fps; }
+    // Samples of the sound under the first n frames.
+    uint64_t SoundUnder(uint64_t n) const {
+        return n <= loadingFrames ? n * kRate / fps : Silence() + (n - loadingFrames) * kRate / fps;
+    }
+    // The song's sample audible when frame n (n >= loadingFrames) is drawn,
+    // which is also where the song's part of SoundUnder(n) ends.
+    uint64_t SongSample(uint64_t n) const { return start + (n - loadingFrames) * kRate / fps; }
+    // Frames over that many of the song's samples.
+    uint64_t FramesOver(uint64_t samples) const { return samples * fps / kRate; }
+    // Frames of the loading screen after that many loading passes: the
+    // program presents twice per pass, so at 60 Hz a pass is on screen for
+    // 1/30 s.
+    uint64_t LoadingFramesAfter(uint64_t passes) const { return passes * fps / 30; }
+};
+
+// The song moved on block by block on the virtual device; every block's
+// samples are kept from the song's start.
+class SongSound {
+public:
+    explicit SongSound(frames::FrameDriver* driver) : driver(driver) {}
+
+    // The first block, audible as the song starts.
+    void Start() {
+        blockFrames = OutputBlockFrames();
+        keep(RenderBlock(0));
+    }
+    // Moves the audible block on to `target`; false when the mixer made no
+    // block.
+    bool MoveTo(uint64_t target) {
+        bool ok = true;
+        while (ok && block < target) ok = keep(RenderBlock(++block));
+        driver->devicePosition = block * blockFrames * 4;
+        return ok;
+    }
+    uint64_t Block() const { return block; }
+    uint64_t BlockOf(uint64_t sample) const { return sample / blockFrames; }
+    uint64_t FirstSampleOfBlock() const { return block * blockFrames; }
+    // The song's samples mixed so far.
+    uint64_t Mixed() const { return samples.size() / 2; }
+    // How much of the span's sound is mixed.
+    uint64_t SpanMixed(const Span& span) const {
+        return span.Silence() + (Mixed() > span.start ? Mixed() - span.start : 0);
+    }
+    // The span's sound from sample `from` to `to`, at most SpanMixed().
+    void SpanSound(const Span& span, uint64_t from, uint64_t to, std::vector<int16_t>* out) const {
+        out->assign(static_cast<size_t>(to - from) * 2, 0);
+        const uint64_t silence = span.Silence();
+        const uint64_t first = std::max(from, silence);
+        if (first >= to) return;
+        assert(span.start + (to - silence) <= Mixed());
+        std::memcpy(out->data() + (first - from) * 2, samples.data() + (span.start + first - silence) * 2,
+                    static_cast<size_t>(to - first) * 4);
+    }
+
+private:
+    bool keep(const int16_t* block) {
+        if (block) samples.insert(samples.end(), block, block + blockFrames * 2);
+        return block != nullptr;
+    }
+
+    frames::FrameDriver* driver;
+    uint64_t blockFrames = 0;
+    uint64_t block = 0;  // the audible one
+    std::vector<int16_t> samples;
+};
+
+// ---------------------------------------------------------------------------
+// One writer per output
+
+// The checksum of every frame: the list (--hash) and one over all frames.
+class Checksums {
+public:
+    Checksums() = default;
+    ~Checksums() { Close(); }
+    Checksums(const Checksums&) = delete;
+    Checksums& operator=(const Checksums&) = delete;
+
+    void Open(const std::string& path) {
+        if (!path.empty()) file = std::fopen(path.c_str(), "w");
+    }
+    // `label` is the frame's audio time and position.
+    void Add(uint64_t frame, const std::string& label, const std::vector<uint8_t>& pixels) {
+        const uint64_t h = checksum(pixels.data(), pixels.size());
+        all = checksum(reinterpret_cast<const uint8_t*>(&h), sizeof h, all);
+        if (file) {
+            std::fprintf(file, "%llu %s %016llx\n", static_cast<unsigned long long>(frame), label.c_str(),
+                         static_cast<unsigned long long>(h));
+        }
+    }
+    // False when the list could not be written.
+    bool Close() {
+        if (!file) return true;
+        const bool ok = std::fclose(file) == 0;
+        file = nullptr;
+        return ok;
+    }
+
+    uint64_t all = kChecksumStart;
+
+private:
+    FILE* file = nullptr;
+};
+
+// DIR/frame-NNNNNN.png, one per frame.
+bool writePng(const std::string& dir, uint64_t frame, const std::vector<uint8_t>& pixels, int width, int height) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frame));
+    if (png::WriteRgb(dir + name, pixels.data(), width, height)) return true;
+    std::fprintf(stderr, "invtro-capture: cannot write %s%s\n", dir.c_str(), name);
+    return false;
+}
+
+// The MP4 through the encoder: each frame with the span's sound up to its
+// end, as far as the mixer has made it.
+class Mp4File {
+public:
+    bool Open(const std::string& program, const std::string& path, int width, int height, int fps) {
+        return encoder.Open(program, path, width, height, fps, kRate);
+    }
+    // `rgba` null: sound only. False once the encoder has gone.
+    bool Add(const uint8_t* rgba, const Span& span, const SongSound& sound, uint64_t soundEnd) {
+        const uint64_t end = std::max(sent, std::min(soundEnd, sound.SpanMixed(span)));
+        sound.SpanSound(span, sent, end, &chunk);
+        sent = end;
+        return encoder.Write(rgba, chunk.data(), chunk.size() / 2);
+    }
+    bool Close() { return encoder.Close(); }
+
+    VideoEncoder encoder;
+
+private:
+    uint64_t sent = 0;  // samples of the span's sound
+    std::vector<int16_t> chunk;
+};
+
+// The span's sound under `frames` frames as a WAV file.
+bool writeWav(const std::string& path, const Span& span, const SongSound& sound, uint64_t frames) {
+    std::vector<int16_t> samples;
+    sound.SpanSound(span, 0, span.SoundUnder(frames), &samples);
+    if (WriteWav(path, samples.data(), samples.size() / 2, kRate)) return true;
+    std::fprintf(stderr, "invtro-capture: cannot write %s\n", path.c_str());
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// The capture
+
+struct Summary {
+    uint64_t frames;
+    SongPosition first, last;
+    uint64_t checksum;  // over all frames
+    bool interrupted;
+};
+
+class Capture {
+public:
+    explicit Capture(const Options& options)
+        : o(options),
+          drawing(drawsFrames(o)),
+          sound(&driver),
+          pixels(static_cast<size_t>(o.width) * o.height * 4, 0) {
+        span.fps = static_cast<uint64_t>(o.fps);
+    }
+
+    // Records the span into the outputs; an ExitCode, kExitOk also when
+    // interrupted.
+    int Record(const std::string& ffmpeg) {
+        if (!o.out.empty() && !mp4.Open(ffmpeg, o.out, o.width, o.height, o.fps)) {
+            std::fprintf(stderr, "invtro-capture: cannot start %s\n", ffmpeg.c_str());
+            return kExitFailed;
+        }
+        checksums.Open(o.hashPath);
+        if (!startProgram()) {
+            std::fprintf(stderr, "invtro-capture: no GL: the program could not open its window and GL context\n");
+            checksums.Close();
+            mp4.Close();
+            // Nothing was captured: no empty file may look like a result.
+            for (const std::string* path : {&o.out, &o.wavPath, &o.hashPath}) {
+                if (!path->empty()) std::remove(path->c_str());
+            }
+            return kExitNoGl;
+        }
+        findStart();
+        const uint64_t endEstimate = samplesIn(expectedEndMs(o.to));
+        Progress progress(!o.quiet, endEstimate > span.start ? span.FramesOver(endEstimate - span.start) : 1);
+        const auto loopStart = std::chrono::steady_clock::now();
+        while (result == kExitOk) {
+            if (quitAsked()) {
+                interrupted = true;
+                break;
+            }
+            const uint64_t sample = span.SongSample(frames);
+            if (!moveSound(sound.BlockOf(sample)) || sound.Block() >= kMaxBlocks) {
+                std::fprintf(stderr, "invtro-capture: the sound stopped before the span's end\n");
+                result = kExitFailed;
+                break;
+            }
+            const SongPosition position = driver.Position();
+            if (pastEnd(sample, position)) break;
+            if (frames == span.loadingFrames) firstPosition = position;
+            lastPosition = position;
+            // The show's last frames hold the picture it ended on.
+            if (drawing && !inTail) draw(sample);
+            char label[48];
+            std::snprintf(label, sizeof label, "%.3f %u:%u", static_cast<double>(sample) * 1000.0 / kRate,
+                          position >> 16, position & 0xFFFF);
+            if (!emit(label)) {
+                result = kExitFailed;
+                break;
+            }
+            progress.Frame(frames - span.loadingFrames, since(loopStart));
+        }
+        progress.Done();
+        return finish();
+    }
+
+    // What the final line tells.
+    Summary Done() const { return {frames, firstPosition, lastPosition, checksums.all, interrupted}; }
+
+    Timings t;
+
+private:
+    // The program started on the virtual device, with the loading screen's
+    // frames when asked for.
+    bool startProgram() {
+        // The capture never needs a visible window.
+        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        platform::SetMessageHook(messageToStderr);
+        std::function<void()> afterLoadingPass;
+        if (o.loading) afterLoadingPass = [this] { loadingPass(); };
+        if (!driver.Start(false, o.width, o.height, afterLoadingPass) || !OutputDevice() || OutputBlockFrames() == 0) {
+            return false;
+        }
+        span.loadingFrames = frames;
+        sound.Start();
+        return true;
+    }
+
+    // The loading screen's frames for the pass just made.
+    void loadingPass() {
+        loadingPasses++;
+        const auto t0 = std::chrono::steady_clock::now();
+        driver.ReadFrame(&pixels);
+        t.readback += since(t0);
+        while (result == kExitOk && frames < span.LoadingFramesAfter(loadingPasses)) {
+            span.loadingFrames = frames + 1;
+            if (!emit("- loading")) result = kExitFailed;
+        }
+    }
+
+    // The span's first sample: --from's audio time, or the first block at
+    // --from's position or song time.
+    void findStart() {
+        const when::Point& from = o.from;
+        if (from.kind == when::kAudioTime) {
+            span.start = samplesIn(from.value);
+            return;
+        }
+        auto before = [&] { return from.kind == when::kPosition ? driver.Position() < from.value
+                                                                 : driver.Time() < from.value; };
+        while (before() && sound.Block() < kMaxBlocks) moveSound(sound.Block() + 1);
+        span.start = sound.FirstSampleOfBlock();
+    }
+
+    bool moveSound(uint64_t block) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool ok = sound.MoveTo(block);
+        t.sound += since(t0);
+        return ok;
+    }
+
+    // Whether the frame at the song's `sample`, at `position`, lies past the
+    // span: --to reached, or the release after the show's end over.
+    bool pastEnd(uint64_t sample, SongPosition position) {
+        if (o.to) {
+            switch (o.to->kind) {
+            case when::kPosition: return position >= o.to->value;
+            case when::kSongTime: return driver.Time() >= o.to->value;
+            case when::kAudioTime: break;
+            }
+            return sample >= samplesIn(o.to->value);
+        }
+        if (!inTail && position >= timeline::kShowEnd) startTail(sample);
+        return inTail && (sample - tailStart >= samplesIn(kTailMs) || position < timeline::kShowEnd);
+    }
+
+    void startTail(uint64_t sample) {
+        inTail = true;
+        tailStart = sample;
+    }
+
+    // The program's frame at the audible block into `pixels`; a frame past
+    // the show's end keeps the one before.
+    void draw(uint64_t sample) {
+        auto t0 = std::chrono::steady_clock::now();
+        const bool shown = driver.Frame();
+        // The GL draws when asked for the pixels; waiting here tells
+        // drawing and reading back apart.
+        glFinish();
+        t.draw += since(t0);
+        t0 = std::chrono::steady_clock::now();
+        if (shown) driver.ReadFrame(&pixels);
+        t.readback += since(t0);
+        t0 = std::chrono::steady_clock::now();
+        driver.Swap();
+        t.draw += since(t0);
+        if (!shown && !o.to) startTail(sample);
+    }
+
+    // `pixels` as the next frame to every output.
+    bool emit(const std::string& label) {
+        const auto t0 = std::chrono::steady_clock::now();
+        if (drawing) checksums.Add(frames, label, pixels);
+        if (!o.out.empty() && !mp4.Add(pixels.data(), span, sound, span.SoundUnder(frames + 1))) {
+            encoderStopped = true;
+            return false;
+        }
+        if (!o.framesDir.empty() && !writePng(o.framesDir, frames, pixels, o.width, o.height)) return false;
+        t.encode += since(t0);
+        frames++;
+        return true;
+    }
+
+    // Ends every output at the last frame.
+    int finish() {
+        const uint64_t songEnd = span.SongSample(frames);
+        if (result == kExitOk && songEnd > span.start) moveSound(sound.BlockOf(songEnd - 1));
+        if (result == kExitOk && frames == span.loadingFrames && !interrupted) {
+            std::fprintf(stderr, "invtro-capture: the span from --from to --to holds no frame\n");
+            result = kExitBadArguments;
+        }
+        if (!checksums.Close() && result == kExitOk) {
+            std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.hashPath.c_str());
+            result = kExitFailed;
+        }
+        if (result == kExitOk && songEnd > sound.Mixed()) {
+            std::fprintf(stderr, "invtro-capture: the sound is shorter than the picture\n");
+            result = kExitFailed;
+        }
+        // The rest of the last frames' sound.
+        if (result == kExitOk && !o.out.empty() && !mp4.Add(nullptr, span, sound, span.SoundUnder(frames))) {
+            encoderStopped = true;
+        }
+        const auto finishStart = std::chrono::steady_clock::now();
+        // The encoder may take the last frames into its pipes and fail only
+        // when it ends.
+        if (!o.out.empty() && !mp4.Close() && result != kExitBadArguments) encoderStopped = true;
+        if (encoderStopped) {
+            std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu; its messages are above\n",
+                         static_cast<unsigned long long>(frames));
+            result = kExitFailed;
+        }
+        t.encoderCpu = mp4.encoder.cpuSeconds;
+        t.convertCpu = mp4.encoder.convertCpu;
+        t.pipeCpu = mp4.encoder.pipeCpu;
+        t.encoderWait = mp4.encoder.waitSeconds;
+        if (result == kExitOk && !o.wavPath.empty() && !writeWav(o.wavPath, span, sound, frames)) {
+            result = kExitFailed;
+        }
+        t.finish = since(finishStart);
+        return result;
+    }
+
+    const Options& o;
+    const bool drawing;  // the frames are drawn for some output
+    uint64_t frames = 0;
+    SongPosition firstPosition = 0, lastPosition = 0;
+    bool interrupted = false;  // the span ends where Ctrl+C came
+    Span span;
+    frames::FrameDriver driver;
+    SongSound sound;
+    Checksums checksums;
+    Mp4File mp4;
+    std::vector<uint8_t> pixels;
+    uint64_t loadingPasses = 0;
+    int result = kExitOk;
+    bool encoderStopped = false;
+    bool inTail = false;    // in the release after the show's end
+    uint64_t tailStart = 0;  // from this song sample
+};
+
+// The outputs that cannot be made, before anything is drawn.
+int checkOutputs(const Options& o, const std::string& ffmpeg) {
+    if (!o.out.empty()) {
+        const std::string missing = MissingEncoder(ffmpeg);
+        if (!missing.empty()) {
+            std::fprintf(stderr, "invtro-capture: no encoder: %s\n", missing.c_str());
+            return kExitNoEncoder;
+        }
+    }
+    for (const std::string* path : {&o.out, &o.wavPath, &o.hashPath}) {
+        if (!path->empty() && !writable(*path)) return kExitUnwritable;
+    }
+    if (!o.framesDir.empty() && !usableDirectory(o.framesDir)) return kExitUnwritable;
+    if (drawsFrames(o)) {
+        const std::string missing = frames::MissingPicture();
+        if (!missing.empty()) {
+            std::fprintf(stderr, "invtro-capture: cannot read %s: run it in the folder that holds Data/\n",
+                         missing.c_str());
+            return kExitNoPictures;
+        }
+    }
+    return kExitOk;
+}
+
+// The final line: what was written, the span and the time it took.
+void tellWritten(const Options& o, const Summary& done, const Timings& t) {
+    std::string written;
+    auto add = [&](const std::string& what) { written += (written.empty() ? "" : ", ") + what; };
+    if (!o.out.empty()) {
+        struct stat st;
+        char size[32] = "?";
+        if (stat(o.out.c_str(), &st) == 0) std::snprintf(size, sizeof size, "%.1f MB", st.st_size / 1e6);
+        add(o.out + " (" + size + ")");
+    }
+    if (!o.framesDir.empty()) add(std::to_string(done.frames) + " PNG files in " + o.framesDir);
+    if (!o.wavPath.empty()) add("sound in " + o.wavPath);
+    if (!o.hashPath.empty()) add("checksums in " + o.hashPath);
+    char summary[256];
+    std::snprintf(summary, sizeof summary,
+                  "%llu frames, %d x %d at %d fps, %.3f s from order %u row %u to order %u row %u, in %s (%.1f fps)",
+                  static_cast<unsigned long long>(done.frames), o.width, o.height, o.fps, t.seconds, done.first >> 16,
+                  done.first & 0xFFFF, done.last >> 16, done.last & 0xFFFF, clockText(t.total).c_str(),
+                  t.total > 0 ? static_cast<double>(done.frames) / t.total : 0.0);
+    std::fprintf(stderr, "invtro-capture: wrote %s: %s", written.c_str(), summary);
+    if (drawsFrames(o)) std::fprintf(stderr, "; frames checksum %016llx", static_cast<unsigned long long>(done.checksum));
+    std::fprintf(stderr, "\n");
+}
+
 }  // namespace
 
 bool ParseArguments(int argc, char** argv, Options* o, int* code) {
@@ -241,9 +673,12 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
         if (a == "-h" || a == "--help") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage().c_str(), stdout);
             *code = kExitOk;
             return false;
+        } else if (a == "--") {
+            names.insert(names.end(), argv + i + 1, argv + argc);
+            break;
         } else if (a == "--quiet") {
             o->quiet = true;
         } else if (a == "--loading") {
@@ -271,12 +706,26 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
             }
             i++;
         } else if (a == "--from" || a == "--to") {
-            Mark* mark = a == "--from" ? &o->from : &o->to;
-            if (!hasValue || !parseMark(argv[i + 1], a == "--to", mark)) {
-                bad(a + " needs ORDER:ROW (order below 18, row below 128) or a time such as 12.5s or 800ms");
+            if (!hasValue) {
+                bad(a + " needs a WHEN");
                 return false;
             }
-            i++;
+            const char* text = argv[++i];
+            if (a == "--to" && !std::strcmp(text, "end")) {
+                o->to.reset();
+                continue;
+            }
+            when::Point point;
+            std::string problem;
+            if (!when::Parse(text, &point, &problem)) {
+                bad(a + ": " + problem);
+                return false;
+            }
+            if (a == "--from") {
+                o->from = point;
+            } else {
+                o->to = point;
+            }
         } else if (a == "--frames" || a == "--wav" || a == "--hash") {
             if (!hasValue || !*argv[i + 1]) {
                 bad(a + " needs a path");
@@ -284,7 +733,7 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
             }
             (a == "--frames" ? o->framesDir : a == "--wav" ? o->wavPath : o->hashPath) = argv[++i];
         } else if (a.size() > 1 && a[0] == '-') {
-            bad("unknown option " + a);
+            bad("unknown option " + a + " (a file whose name starts with - goes after --)");
             return false;
         } else {
             names.push_back(a);
@@ -299,19 +748,19 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
         bad("give an output: OUT.mp4, --frames DIR, --wav OUT.wav or --hash FILE");
         return false;
     }
-    if (o->loading && !(o->from.kind == Mark::kTime && o->from.value == 0)) {
+    if (o->loading && !(o->from.kind == when::kAudioTime && o->from.value == 0)) {
         bad("--loading is for captures from the song's start");
         return false;
     }
-    if (o->from.kind == Mark::kPosition && o->from.value >= timeline::kShowEnd) {
+    if (o->from.kind == when::kPosition && o->from.value >= timeline::kShowEnd) {
         bad("--from must be before the show's end, order 17 row 95");
         return false;
     }
-    if (o->to.kind == Mark::kPosition && o->to.value > timeline::kShowEnd) {
+    if (o->to && o->to->kind == when::kPosition && o->to->value > timeline::kShowEnd) {
         bad("--to must be at or before the show's end, order 17 row 95");
         return false;
     }
-    if (o->from.kind == o->to.kind && o->from.kind != Mark::kShowEnd && o->from.value >= o->to.value) {
+    if (o->to && o->from.kind == o->to->kind && o->from.value >= o->to->value) {
         bad("--to must come after --from");
         return false;
     }
@@ -321,304 +770,34 @@ bool ParseArguments(int argc, char** argv, Options* o, int* code) {
 int Run(const Options& o, Timings* timings) {
     const auto started = std::chrono::steady_clock::now();
     const std::string ffmpeg = FfmpegProgram();
-    if (!o.out.empty()) {
-        const std::string missing = MissingEncoder(ffmpeg);
-        if (!missing.empty()) {
-            std::fprintf(stderr, "invtro-capture: no encoder: %s\n", missing.c_str());
-            return kExitNoEncoder;
-        }
-    }
-    for (const std::string* path : {&o.out, &o.wavPath, &o.hashPath}) {
-        if (!path->empty() && !writable(*path)) return kExitUnwritable;
-    }
-    if (!o.framesDir.empty() && !usableDirectory(o.framesDir)) return kExitUnwritable;
-
-    const bool drawing = !o.out.empty() || !o.framesDir.empty() || !o.hashPath.empty();
-    if (drawing) {
-        const std::string missing = frames::MissingPicture();
-        if (!missing.empty()) {
-            std::fprintf(stderr, "invtro-capture: cannot read %s: run it in the folder that holds Data/\n",
-                         missing.c_str());
-            return kExitNoPictures;
-        }
-    }
-    FILE* hashFile = nullptr;
-    std::vector<int16_t> sound;  // every block from the song's start
-    uint64_t s0 = 0;             // the span's first sample
-    uint64_t frames = 0;
-    uint64_t loadingFrames = 0;  // frames of the loading screen before the song
-    uint64_t framesHash = 0xcbf29ce484222325ull;
-    SongPosition firstPosition = 0, lastPosition = 0;
-    int result = kExitOk;
-    bool interrupted = false;  // the span ends where Ctrl+C came
+    int result = checkOutputs(o, ffmpeg);
+    if (result != kExitOk) return result;
+    Summary done;
     Timings t;
     {
-        VideoEncoder encoder;
-        if (!o.out.empty() && !encoder.Open(ffmpeg, o.out, o.width, o.height, o.fps, kRate)) {
-            std::fprintf(stderr, "invtro-capture: cannot start %s\n", ffmpeg.c_str());
-            return kExitFailed;
-        }
-        if (!o.hashPath.empty()) hashFile = std::fopen(o.hashPath.c_str(), "w");
-        std::vector<uint8_t> pixels(static_cast<size_t>(o.width) * o.height * 4, 0);
-        // The sound goes to the encoder with the frames, in samples of the
-        // span: silence under the loading screen, then `sound` from s0.
-        bool encoderStopped = false;
-        bool inSong = false;  // past the loading screen
-        uint64_t soundSent = 0;
-        std::vector<int16_t> silence;
-        // The span's sound up to sample `end`, or as much of it as the mixer
-        // has made, to go with the next frame.
-        auto soundUpTo = [&](uint64_t end, const int16_t** samples, size_t* count) {
-            const uint64_t silent = loadingFrames * kRate / static_cast<uint64_t>(o.fps);
-            const uint64_t kept = sound.size() / 2;
-            if (inSong) end = std::min(end, silent + (kept > s0 ? kept - s0 : 0));
-            *count = end > soundSent ? static_cast<size_t>(end - soundSent) : 0;
-            if (!inSong) {
-                if (silence.size() < *count * 2) silence.resize(*count * 2, 0);
-                *samples = silence.data();
-            } else {
-                *samples = sound.data() + (s0 + soundSent - silent) * 2;
-            }
-            soundSent += *count;
-        };
-        // One frame of `pixels` to every output; `when` labels it in the
-        // checksum list.
-        auto emit = [&](const std::string& when) {
-            const auto t0 = std::chrono::steady_clock::now();
-            if (drawing) {
-                const uint64_t h = checksum(pixels.data(), pixels.size());
-                framesHash = checksum(reinterpret_cast<const uint8_t*>(&h), sizeof h, framesHash);
-                if (hashFile) {
-                    std::fprintf(hashFile, "%llu %s %016llx\n", static_cast<unsigned long long>(frames), when.c_str(),
-                                 static_cast<unsigned long long>(h));
-                }
-            }
-            const int16_t* samples = nullptr;
-            size_t count = 0;
-            if (!o.out.empty()) {
-                const uint64_t fps = static_cast<uint64_t>(o.fps);
-                soundUpTo(inSong ? loadingFrames * kRate / fps + (frames + 1 - loadingFrames) * kRate / fps
-                                 : (frames + 1) * kRate / fps,
-                          &samples, &count);
-            }
-            if (!o.out.empty() && !encoder.Write(pixels.data(), samples, count)) {
-                encoderStopped = true;
-                return false;
-            }
-            if (!o.framesDir.empty()) {
-                char name[32];
-                std::snprintf(name, sizeof name, "/frame-%06llu.png", static_cast<unsigned long long>(frames));
-                if (!png::WriteRgb(o.framesDir + name, pixels.data(), o.width, o.height)) {
-                    std::fprintf(stderr, "invtro-capture: cannot write %s%s\n", o.framesDir.c_str(), name);
-                    return false;
-                }
-            }
-            t.encode += since(t0);
-            frames++;
-            return true;
-        };
-
-        // The capture never needs a visible window.
-        if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        platform::SetMessageHook(messageToStderr);
-        frames::FrameDriver driver;
-        // The loading screen, before the song starts: the program presents
-        // twice per loading pass, so at 60 Hz a pass is on screen 1/30 s.
-        uint64_t loadingPasses = 0;
-        auto loadingPass = [&] {
-            loadingPasses++;
-            const auto t0 = std::chrono::steady_clock::now();
-            driver.ReadFrame(&pixels);
-            t.readback += since(t0);
-            while (result == kExitOk && frames < loadingPasses * static_cast<uint64_t>(o.fps) / 30) {
-                if (!emit("- loading")) result = kExitFailed;
-            }
-        };
-        const bool started = driver.Start(false, o.width, o.height,
-                                          o.loading ? std::function<void()>(loadingPass) : std::function<void()>());
-        if (!started || !OutputDevice() || OutputBlockFrames() == 0) {
-            std::fprintf(stderr, "invtro-capture: no GL: the program could not open its window and GL context\n");
-            if (hashFile) std::fclose(hashFile);
-            encoder.Close();
-            // Nothing was captured: no empty file may look like a result.
-            for (const std::string* path : {&o.out, &o.wavPath, &o.hashPath}) {
-                if (!path->empty()) std::remove(path->c_str());
-            }
-            platform::Shutdown();
-            return kExitNoGl;
-        }
-        loadingFrames = frames;
-        inSong = true;
-        const uint64_t blockFrames = OutputBlockFrames();
-        uint64_t block = 0;
-        auto keep = [&](const int16_t* samples) {
-            if (samples) sound.insert(sound.end(), samples, samples + blockFrames * 2);
-            return samples != nullptr;
-        };
-        // Moves the audible block on to `target`, keeping every block's sound.
-        auto moveTo = [&](uint64_t target) {
-            const auto t0 = std::chrono::steady_clock::now();
-            bool ok = true;
-            while (ok && block < target) ok = keep(RenderBlock(++block));
-            driver.devicePosition = block * blockFrames * 4;
-            t.sound += since(t0);
-            return ok;
-        };
-        keep(RenderBlock(0));
-
-        if (o.from.kind == Mark::kPosition) {
-            while (driver.Position() < o.from.value && block < kMaxBlocks) moveTo(block + 1);
-            s0 = block * blockFrames;
-        } else {
-            s0 = static_cast<uint64_t>(o.from.value) * kSamplesPerMs;
-        }
-        const uint64_t endEstimate = static_cast<uint64_t>(expectedMs(o.to)) * kSamplesPerMs;
-        Progress progress(!o.quiet, endEstimate > s0 ? (endEstimate - s0) * o.fps / kRate : 1);
-
-        const auto loopStart = std::chrono::steady_clock::now();
-        bool inTail = false;
-        uint64_t tailStart = 0;
-        while (result == kExitOk) {
-            if (quitAsked()) {
-                interrupted = true;
-                break;
-            }
-            const uint64_t sk = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
-            if (!moveTo(sk / blockFrames) || block >= kMaxBlocks) {
-                std::fprintf(stderr, "invtro-capture: the sound stopped before the span's end\n");
-                result = kExitFailed;
-                break;
-            }
-            const SongPosition position = driver.Position();
-            if (o.to.kind == Mark::kTime && sk >= static_cast<uint64_t>(o.to.value) * kSamplesPerMs) break;
-            if (o.to.kind == Mark::kPosition && position >= o.to.value) break;
-            if (o.to.kind == Mark::kShowEnd) {
-                if (!inTail && position >= timeline::kShowEnd) {
-                    inTail = true;
-                    tailStart = sk;
-                }
-                if (inTail && (sk - tailStart >= kTailMs * kSamplesPerMs || position < timeline::kShowEnd)) break;
-            }
-            if (frames == loadingFrames) firstPosition = position;
-            lastPosition = position;
-            if (drawing && !inTail) {
-                // The show's last frames hold the picture it ended on.
-                auto t0 = std::chrono::steady_clock::now();
-                const bool shown = driver.Frame();
-                // The GL draws when asked for the pixels; waiting here tells
-                // drawing and reading back apart.
-                glFinish();
-                t.draw += since(t0);
-                t0 = std::chrono::steady_clock::now();
-                if (shown) driver.ReadFrame(&pixels);
-                t.readback += since(t0);
-                t0 = std::chrono::steady_clock::now();
-                driver.Swap();
-                t.draw += since(t0);
-                if (!shown && o.to.kind == Mark::kShowEnd) {
-                    inTail = true;
-                    tailStart = sk;
-                }
-            }
-            char when[48];
-            std::snprintf(when, sizeof when, "%.3f %u:%u", static_cast<double>(sk) * 1000.0 / kRate, position >> 16,
-                          position & 0xFFFF);
-            if (!emit(when)) {
-                result = kExitFailed;
-                break;
-            }
-            progress.Frame(frames - loadingFrames, since(loopStart));
-        }
-        progress.Done();
-        // The sound to the end of the last frame.
-        const uint64_t sEnd = s0 + (frames - loadingFrames) * kRate / static_cast<uint64_t>(o.fps);
-        if (result == kExitOk && sEnd > s0) moveTo((sEnd - 1) / blockFrames);
-        if (result == kExitOk && frames == loadingFrames && !interrupted) {
-            std::fprintf(stderr, "invtro-capture: the span from --from to --to holds no frame\n");
-            result = kExitBadArguments;
-        }
-        if (hashFile && std::fclose(hashFile) != 0 && result == kExitOk) {
-            std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.hashPath.c_str());
-            result = kExitFailed;
-        }
-        if (result == kExitOk && sEnd > sound.size() / 2) {
-            std::fprintf(stderr, "invtro-capture: the sound is shorter than the picture\n");
-            result = kExitFailed;
-        }
-        const uint64_t silent = loadingFrames * kRate / static_cast<uint64_t>(o.fps);
-        if (result == kExitOk && !o.out.empty()) {
-            // The rest of the last frames' sound.
-            const int16_t* samples = nullptr;
-            size_t count = 0;
-            soundUpTo(silent + (sEnd - s0), &samples, &count);
-            if (!encoder.Write(nullptr, samples, count)) encoderStopped = true;
-        }
-        const auto finishStart = std::chrono::steady_clock::now();
-        // The encoder may take the last frames into its pipes and fail only
-        // when it ends.
-        if (!o.out.empty() && !encoder.Close() && result != kExitBadArguments) encoderStopped = true;
-        if (encoderStopped) {
-            std::fprintf(stderr, "invtro-capture: the encoder stopped at frame %llu; its messages are above\n",
-                         static_cast<unsigned long long>(frames));
-            result = kExitFailed;
-        }
-        t.encoderCpu = encoder.cpuSeconds;
-        t.convertCpu = encoder.convertCpu;
-        t.pipeCpu = encoder.pipeCpu;
-        t.encoderWait = encoder.waitSeconds;
-        if (result == kExitOk && !o.wavPath.empty()) {
-            // Silence under the loading screen, then the span's samples.
-            std::vector<int16_t> spanSound(silent * 2, 0);
-            spanSound.insert(spanSound.end(), sound.begin() + static_cast<long>(s0 * 2),
-                             sound.begin() + static_cast<long>(sEnd * 2));
-            if (!WriteWav(o.wavPath, spanSound.data(), spanSound.size() / 2, kRate)) {
-                std::fprintf(stderr, "invtro-capture: cannot write %s\n", o.wavPath.c_str());
-                result = kExitFailed;
-            }
-        }
-        t.finish = since(finishStart);
+        // The program ends here, before the platform layer does.
+        Capture capture(o);
+        result = capture.Record(ffmpeg);
+        done = capture.Done();
+        t = capture.t;
     }
     platform::Shutdown();
     if (!o.out.empty() && result != kExitOk) std::remove(o.out.c_str());
 
     t.processCpu = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
     t.mainCpu = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    t.frames = frames;
-    t.seconds = static_cast<double>(frames) / o.fps;
+    t.frames = done.frames;
+    t.seconds = static_cast<double>(done.frames) / o.fps;
     t.total = since(started);
     if (timings) *timings = t;
-    if (result == kExitOk && interrupted) result = kExitInterrupted;
-    auto tellInterrupted = [&] {
-        if (result != kExitInterrupted) return;
-        std::fprintf(stderr, "invtro-capture: interrupted at frame %llu (order %u row %u); the outputs hold the span up to there\n",
-                     static_cast<unsigned long long>(frames), lastPosition >> 16, lastPosition & 0xFFFF);
-    };
-    if ((result != kExitOk && result != kExitInterrupted) || o.quiet) {
-        tellInterrupted();
-        return result;
+    if (result == kExitOk && done.interrupted) result = kExitInterrupted;
+    if ((result == kExitOk || result == kExitInterrupted) && !o.quiet) tellWritten(o, done, t);
+    if (result == kExitInterrupted) {
+        std::fprintf(stderr,
+                     "invtro-capture: interrupted at frame %llu (order %u row %u); the outputs hold the span up to "
+                     "there\n",
+                     static_cast<unsigned long long>(done.frames), done.last >> 16, done.last & 0xFFFF);
     }
-
-    std::string written;
-    auto add = [&](const std::string& what) { written += (written.empty() ? "" : ", ") + what; };
-    if (!o.out.empty()) {
-        struct stat st;
-        char size[32] = "?";
-        if (stat(o.out.c_str(), &st) == 0) std::snprintf(size, sizeof size, "%.1f MB", st.st_size / 1e6);
-        add(o.out + " (" + size + ")");
-    }
-    if (!o.framesDir.empty()) add(std::to_string(frames) + " PNG files in " + o.framesDir);
-    if (!o.wavPath.empty()) add("sound in " + o.wavPath);
-    if (!o.hashPath.empty()) add("checksums in " + o.hashPath);
-    char summary[256];
-    std::snprintf(summary, sizeof summary,
-                  "%llu frames, %d x %d at %d fps, %.3f s from order %u row %u to order %u row %u, in %s (%.1f fps)",
-                  static_cast<unsigned long long>(frames), o.width, o.height, o.fps, t.seconds, firstPosition >> 16,
-                  firstPosition & 0xFFFF, lastPosition >> 16, lastPosition & 0xFFFF, clockText(t.total).c_str(),
-                  t.total > 0 ? static_cast<double>(frames) / t.total : 0.0);
-    std::fprintf(stderr, "invtro-capture: wrote %s: %s", written.c_str(), summary);
-    if (drawing) std::fprintf(stderr, "; frames checksum %016llx", static_cast<unsigned long long>(framesHash));
-    std::fprintf(stderr, "\n");
-    tellInterrupted();
     return result;
 }
 

@@ -4,7 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "harness/when.h"
 
 namespace capture {
 
@@ -19,12 +22,6 @@ enum ExitCode {
     kExitInterrupted = 7, // Ctrl+C or SIGTERM: the outputs hold the span up to there
 };
 
-// Where a span starts or ends.
-struct Mark {
-    enum Kind { kTime, kPosition, kShowEnd } kind;
-    uint32_t value;  // audio ms, or (order << 16) | row
-};
-
 struct Options {
     std::string out;         // MP4 file; empty for none
     std::string framesDir;   // PNG sequence; empty for none
@@ -33,13 +30,14 @@ struct Options {
     int fps = 60;
     int width = 640;
     int height = 480;
-    Mark from = {Mark::kTime, 0};
-    Mark to = {Mark::kShowEnd, 0};
+    when::Point from = {when::kAudioTime, 0};
+    std::optional<when::Point> to;  // none: the show's end and its release
     bool loading = false;    // the loading screen first, over silence
     bool quiet = false;
 };
 
-extern const char kUsage[];
+// The --help text.
+std::string Usage();
 
 // Reads the command line. On false, *code says what to do: kExitOk for
 // --help (the usage is printed), kExitBadArguments otherwise (the problem

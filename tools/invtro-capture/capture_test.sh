@@ -1,7 +1,9 @@
 #!/bin/bash
-# capture_test.sh CAPTURE FRAME XMRENDER -- invtro-capture's refusals and exit
-# codes, a short capture made twice and read back with ffprobe, its sound
-# against xmrender's, and its frames against invtro-frame's.
+# capture_test.sh CAPTURE FRAME XMRENDER -- invtro-capture's and invtro-frame's
+# refusals and exit codes, a short capture made twice and read back with
+# ffprobe, its sound against xmrender's, its frames against invtro-frame's at
+# the same position, song time and audio time, and MP4 files whose names
+# FFmpeg would otherwise read as an option or a protocol.
 set -u
 CAPTURE="$1"
 FRAME="$2"
@@ -15,16 +17,19 @@ fail() {
     failures=$((failures + 1))
 }
 
-# expect CODE PATTERN ARGS...: exit code and a line of stderr (of stdout for
-# code 0).
-expect() {
-    local code="$1" pattern="$2"
-    shift 2
-    "$CAPTURE" "$@" >"$WORK/out" 2>"$WORK/err"
+# run_expecting PROGRAM CODE PATTERN ARGS...: exit code and a line of stderr
+# (of stdout for code 0).
+run_expecting() {
+    local program="$1" code="$2" pattern="$3"
+    shift 3
+    "$program" "$@" >"$WORK/out" 2>"$WORK/err" </dev/null
     local got=$?
-    [ "$got" -eq "$code" ] || fail "invtro-capture $* exited $got, wanted $code: $(head -n 3 "$WORK/err")"
-    grep -q -- "$pattern" "$WORK/out" "$WORK/err" || fail "invtro-capture $*: no '$pattern' in: $(head -n 3 "$WORK/err")"
+    local name
+    name=$(basename "$program")
+    [ "$got" -eq "$code" ] || fail "$name $* exited $got, wanted $code: $(head -n 3 "$WORK/err")"
+    grep -q -- "$pattern" "$WORK/out" "$WORK/err" || fail "$name $*: no '$pattern' in: $(head -n 3 "$WORK/err")"
 }
+expect() { run_expecting "$CAPTURE" "$@"; }
 
 # ---------------------------------------------------------------------------
 # Arguments: code, a line of the message, the arguments.
@@ -33,6 +38,8 @@ while IFS='|' read -r code pattern args; do
     expect "$code" "$pattern" $args
 done <<'EOF'
 0|usage: invtro-capture|--help
+0|song:TIME   song time, the clock the scenes run on|--help
+0|audio:TIME  audio time, into the sound and a captured video|--help
 2|give an output|
 2|give an output|--fps 30
 2|unknown option --loud|--loud x.mp4
@@ -46,17 +53,41 @@ done <<'EOF'
 2|--size must be 4:3|--size 800x480 x.mp4
 2|--size must be 4:3|--size 100x75 x.mp4
 2|--size must be 4:3|--size 8192x6144 x.mp4
-2|--from needs|--from 18:0 x.mp4
-2|--from needs|--from 3:128 x.mp4
-2|--from needs|--from soon x.mp4
-2|--from needs|--from -1s x.mp4
-2|--to needs|--to 3:x x.mp4
+2|--from: 18:0 is no song position|--from 18:0 x.mp4
+2|--from: 3:128 is no song position|--from 3:128 x.mp4
+2|--from: soon is neither a song position|--from soon x.mp4
+2|--from: -1s is neither|--from -1s x.mp4
+2|--from needs a WHEN|--from
+2|--to: 3:x is no song position|--to 3:x x.mp4
+2|--from: 12.5s names no clock: write song:12.5s|--from 12.5s x.mp4
+2|--to: 7300ms names no clock: write song:7300ms (song time, the scenes' clock) or audio:7300ms|--to 7300ms x.mp4
+2|--to: 12 names no clock|--to 12 x.mp4
+2|--from: audio:12.5 is no time|--from audio:12.5 x.mp4
 2|--from must be before the show's end|--from 17:95 x.mp4
 2|--to must be at or before the show's end|--to 17:96 x.mp4
 2|--to must come after --from|--from 3:0 --to 2:127 x.mp4
-2|--to must come after --from|--from 5s --to 5000ms x.mp4
+2|--to must come after --from|--from audio:5s --to audio:5000ms x.mp4
+2|--to must come after --from|--from song:5s --to song:4999ms x.mp4
 2|--wav needs a path|--wav
 2|--loading is for captures from the song's start|--loading --from 3:0 x.mp4
+2|--loading is for captures from the song's start|--loading --from song:0ms x.mp4
+2|unknown option -x.mp4 (a file whose name starts with - goes after --)|-x.mp4
+2|give one output file|-- a.mp4 b.mp4
+EOF
+
+# invtro-frame reads its WHENs with the same parser.
+while IFS='|' read -r code pattern args; do
+    # shellcheck disable=SC2086
+    run_expecting "$FRAME" "$code" "$pattern" $args
+done <<'EOF'
+0|usage: invtro-frame|--help
+0|song:TIME   song time, the clock the scenes run on|--help
+2|7300ms names no clock: write song:7300ms|7300ms
+2|18:0 is no song position|18:0
+2|give at least one WHEN|--out .
+2|--step needs a whole number of ms of song time|--step 1.5 1:0
+2|--step must be at least 1 ms|--step 0 1:0
+2|unknown option --at|--at 1:0
 EOF
 
 # Outputs that cannot be written, checked before any drawing.
@@ -89,7 +120,7 @@ esac
 EOF
 chmod +x "$WORK/ffmpeg-without-x264" "$WORK/ffmpeg-that-quits"
 INVTRO_FFMPEG="$WORK/ffmpeg-without-x264" expect 3 "no H.264 encoder" "$WORK/x.mp4"
-INVTRO_FFMPEG="$WORK/ffmpeg-that-quits" expect 1 "the encoder stopped" --quiet --to 2s --fps 10 --size 160x120 "$WORK/x.mp4"
+INVTRO_FFMPEG="$WORK/ffmpeg-that-quits" expect 1 "the encoder stopped" --quiet --to audio:2s --fps 10 --size 160x120 "$WORK/x.mp4"
 [ -e "$WORK/x.mp4" ] && fail "a failed capture left $WORK/x.mp4"
 
 # No GL: a video driver that does not exist; no empty output is left.
@@ -97,12 +128,12 @@ SDL_VIDEODRIVER=none-such expect 5 "no GL" --hash "$WORK/h" --wav "$WORK/w.wav" 
 for f in h w.wav g.mp4; do [ -e "$WORK/$f" ] && fail "no GL, yet $f was left"; done
 
 # A span that holds no frame: 1:0 sounds before 10 s.
-expect 2 "holds no frame" --from 10s --to 1:0 --hash "$WORK/h"
+expect 2 "holds no frame" --from audio:10s --to 1:0 --hash "$WORK/h"
 
 # ---------------------------------------------------------------------------
 # A short capture, twice: the same frames; what ffprobe reads of the file.
 for run in 1 2; do
-    "$CAPTURE" --quiet --to 2s --fps 10 --size 160x120 --hash "$WORK/hash$run" --wav "$WORK/sound$run.wav" \
+    "$CAPTURE" --quiet --to audio:2s --fps 10 --size 160x120 --hash "$WORK/hash$run" --wav "$WORK/sound$run.wav" \
         "$WORK/show$run.mp4" 2>"$WORK/err" || fail "short capture $run: $(cat "$WORK/err")"
 done
 [ "$(wc -l <"$WORK/hash1")" -eq 20 ] || fail "the checksum list has $(wc -l <"$WORK/hash1") lines, wanted 20"
@@ -144,16 +175,31 @@ print("AAC round trip: %.1f dB" % snr)
 sys.exit(0 if snr > 20 else "signal to noise %.1f dB" % snr)
 EOF
 
+# Names that FFmpeg would read as an option or a protocol are still the
+# files the user named (the capture runs where Data/ is: here by a link).
+mkdir -p "$WORK/names/tcp:"
+ln -s "$here/Data" "$WORK/names/Data"
+cd "$WORK/names" || exit 1
+for name in -x.mp4 pipe:1 tcp://x.mp4; do
+    "$CAPTURE" --quiet --to audio:0.5s --fps 10 --size 160x120 -- "$name" >"$WORK/stdout" 2>"$WORK/err" </dev/null ||
+        fail "capture to $name: $(head -n 3 "$WORK/err")"
+    [ -s "$WORK/stdout" ] && fail "capture to $name wrote $(stat -c %s "$WORK/stdout") bytes to stdout"
+    got=$(ffprobe -v error -count_frames -select_streams v -show_entries stream=codec_name,nb_read_frames \
+        -of csv=p=0 "file:$name" 2>&1)
+    [ "$got" = "h264,5" ] || fail "$name is not the capture's 5-frame video: ${got:-nothing}"
+done
+cd "$here" || exit 1
+
 # A span starting between blocks: its sound is the renderer's, cut at the
 # same sample (1.23 s = sample 54 120; 0.5 s = 22 000 samples).
-"$CAPTURE" --quiet --from 1.23s --to 1730ms --wav "$WORK/part.wav" 2>"$WORK/err" || fail "part capture: $(cat "$WORK/err")"
+"$CAPTURE" --quiet --from audio:1.23s --to audio:1730ms --wav "$WORK/part.wav" 2>"$WORK/err" || fail "part capture: $(cat "$WORK/err")"
 [ "$(stat -c %s "$WORK/part.wav")" -eq $((44 + 22000 * 4)) ] || fail "part.wav is $(stat -c %s "$WORK/part.wav") bytes"
 cmp -s <(tail -c +45 "$WORK/part.wav") <(tail -c +$((45 + 54120 * 4)) "$WORK/render.wav" | head -c $((22000 * 4))) ||
     fail "the part's sound is not the renderer's from sample 54 120"
 
 # The loading screen first: its frames lead the list, the bar grows over
 # them, and the sound under them is silence, then the renderer's samples.
-"$CAPTURE" --quiet --loading --to 1s --fps 30 --size 160x120 --hash "$WORK/loading" --wav "$WORK/loading.wav" \
+"$CAPTURE" --quiet --loading --to audio:1s --fps 30 --size 160x120 --hash "$WORK/loading" --wav "$WORK/loading.wav" \
     2>"$WORK/err" || fail "capture with --loading: $(cat "$WORK/err")"
 loading=$(grep -c ' - loading ' "$WORK/loading")
 total=$(wc -l <"$WORK/loading")
@@ -190,24 +236,35 @@ else
 fi
 
 # ---------------------------------------------------------------------------
-# Frames: the capture's first frame from a position equals invtro-frame's
-# frame there (the same PNG writer, so the same bytes); a 2D scene, the
-# title and the blocks. Some scenes carry state from frame to frame, so both
-# draw that frame first: invtro-frame finds the song time of the position's
-# first block, then draws that time without a warm-up. Both draw off screen,
-# as the capture always does: GL on a display may round differently.
+# Frames: the capture's first frame equals invtro-frame's frame at the same
+# WHEN (the same PNG writer, so the same bytes); a 2D scene, the title, the
+# logos (they move every 20 ms block, so a clock read a block off shows)
+# and the blocks. Some scenes carry state from frame to frame, so both draw
+# that frame first, without a warm-up; for a position, invtro-frame finds the
+# song time of its first block (its output line), then draws that time. Both
+# draw off screen, as the capture always does: GL on a display may round
+# differently. The last row's frames are compared again below.
 export SDL_VIDEODRIVER=offscreen
-for at in 1:64 3:0 7:40; do
+while read -r from to at; do
     rm -rf "$WORK/frames" "$WORK/single"
     mkdir "$WORK/single"
-    ms=$("$FRAME" --out "$WORK/single" "$at" 2>/dev/null | awk '{ print $(NF - 1) }')
-    rm -f "$WORK/single"/*
-    "$FRAME" --warmup 0 --out "$WORK/single" "${ms}ms" >/dev/null 2>&1 || fail "invtro-frame ${ms}ms for $at"
-    "$CAPTURE" --quiet --from "$at" --to "${at%%:*}:$((${at##*:} + 1))" --fps 10 --frames "$WORK/frames" \
-        2>"$WORK/err" || fail "capture at $at: $(cat "$WORK/err")"
+    if [ "$at" = - ]; then
+        ms=$("$FRAME" --out "$WORK/single" "$from" 2>/dev/null </dev/null | awk '{ print $(NF - 1) }')
+        rm -f "$WORK/single"/*
+        at="song:${ms}ms"
+    fi
+    "$FRAME" --warmup 0 --out "$WORK/single" "$at" >/dev/null 2>&1 </dev/null || fail "invtro-frame $at for $from"
+    "$CAPTURE" --quiet --from "$from" --to "$to" --fps 10 --frames "$WORK/frames" 2>"$WORK/err" </dev/null ||
+        fail "capture from $from: $(cat "$WORK/err")"
     cmp -s "$WORK/frames/frame-000000.png" "$WORK/single"/frame-*.png ||
-        fail "the capture's frame at $at differs from invtro-frame's"
-done
+        fail "the capture's frame from $from differs from invtro-frame's at $at"
+done <<'EOF'
+1:64 1:65 -
+3:0 3:1 -
+audio:40.33s audio:40.4s audio:40.33s
+song:38310ms song:38400ms song:38310ms
+7:40 7:41 -
+EOF
 
 # The MP4's picture is the drawn frame within the codec's error: the planes
 # in their places, U and V not swapped, the colour range the one tagged (the

@@ -150,6 +150,8 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
     // x264's frame threads only add CPU time there. The frames arrive as
     // I420 (BT.601, video range, as tagged). AAC has no 44 000 Hz rate;
     // 48 000 Hz is what players expect.
+    // The output is named as a local file: FFmpeg would read a name such as
+    // -x.mp4 as an option and pipe:1 or tcp://... as a protocol.
     // FFmpeg opens its inputs one after the other and by default reads
     // seconds of each to learn its format, which is given here: with both
     // fed in step, that would wait for sound that comes only after frames
@@ -161,7 +163,7 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
                  "-map", "0:v", "-map", "1:a", "-c:v", "libx264", "-preset", "superfast", "-tune", "animation",
                  "-crf", "16", "-x264-params", "rc-lookahead=10:mbtree=1", "-threads", "1", "-colorspace",
                  "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
-                 "+faststart", "-f", "mp4", path},
+                 "+faststart", "-f", "mp4", "file:" + path},
                 true, true, &videoFd, &soundFd);
     if (pid < 0) return false;
     fcntl(videoFd, F_SETPIPE_SZ, kPipeBytes);

@@ -1,5 +1,7 @@
-// main.cpp -- invtro-frame: renders the show at chosen song positions into PNG files.
+// main.cpp -- invtro-frame: renders the show at chosen song positions and
+// times into PNG files.
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -7,52 +9,56 @@
 #include <vector>
 
 #include "harness/frame_driver.h"
+#include "harness/when.h"
 #include "platform/platform.h"
 #include "png_writer.h"
 #include "scenes/timeline.h"
 
 namespace {
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--frame-times FILE] [--steered]\n"
-                 "                    WHEN...\n"
-                 "  WHEN  ORDER:ROW  a song position (decimal), e.g. 5:0\n"
-                 "        MSms       a song time in milliseconds, e.g. 7300ms\n"
-                 "The song plays on the virtual audio device; for each WHEN, in the order\n"
-                 "given (the song only moves forward), frames are drawn every --step ms of\n"
-                 "song time (default 16) from about --warmup ms (default 2000) before it, so\n"
-                 "that what carries over from frame to frame (trails, beat pulses) looks as\n"
-                 "in the running program; the frame at WHEN is written as\n"
-                 "DIR/frame-OO-RRR-TTTTTTms.png (DIR defaults to .). --steered sets the song\n"
-                 "position and time directly (%u ms of song time per row) instead of playing\n"
-                 "the song.\n"
-                 "--frame-times FILE draws the frames at the song times (ms, increasing) that\n"
-                 "FILE lists instead, as another run drew them, so that its frame-to-frame\n"
-                 "state is the same; past its last time, frames follow --step again.\n",
-                 timeline::kSongMsPerRow);
+std::string usage() {
+    char text[1400];
+    std::snprintf(text, sizeof text,
+                  "usage: invtro-frame [--out DIR] [--step MS] [--warmup MS] [--frame-times FILE] [--steered]\n"
+                  "                    WHEN...\n"
+                  "       invtro-frame --help\n"
+                  "The song plays on the virtual audio device; for each WHEN, in the order\n"
+                  "given (the song only moves forward), frames are drawn every --step ms of\n"
+                  "song time (default 16) from about --warmup ms of song time (default 2000)\n"
+                  "before it, so that what carries over from frame to frame (trails, beat\n"
+                  "pulses) looks as in the running program; the frame at WHEN is written as\n"
+                  "DIR/frame-OO-RRR-TTTTTTms.png, TTTTTT its song time (DIR defaults to .). An\n"
+                  "audio time is drawn at the song time of its block of sound, as a capture\n"
+                  "draws it. --steered sets the song position and time directly (%u ms of\n"
+                  "song time per row) instead of playing the song.\n"
+                  "--frame-times FILE draws the frames at the song times (ms, increasing) that\n"
+                  "FILE lists instead, as another run drew them, so that its frame-to-frame\n"
+                  "state is the same; past its last time, frames follow --step again.\n",
+                  timeline::kSongMsPerRow);
+    return text + when::Syntax();
+}
+
+int bad(const std::string& problem) {
+    std::fprintf(stderr, "invtro-frame: %s\n%s", problem.c_str(), usage().c_str());
+    return 2;
+}
+
+// A whole number of ms.
+bool parseMs(const char* text, uint32_t* ms) {
+    if (*text < '0' || *text > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long value = std::strtoul(text, &end, 10);
+    if (errno || *end || value > 3600ul * 1000) return false;
+    *ms = static_cast<uint32_t>(value);
+    return true;
 }
 
 struct Target {
     bool isPosition;
-    uint32_t value;
+    uint32_t value;  // a song position, or song time in ms
+    std::string text;
 };
-
-bool parseWhen(const char* s, Target* target) {
-    char* end = nullptr;
-    unsigned long a = std::strtoul(s, &end, 10);
-    if (end == s) return false;
-    if (std::strcmp(end, "ms") == 0) {
-        *target = {false, static_cast<uint32_t>(a)};
-        return true;
-    }
-    if (*end != ':' || a > 255) return false;
-    const char* rowText = end + 1;
-    unsigned long row = std::strtoul(rowText, &end, 10);
-    if (end == rowText || *end || row > 255) return false;
-    *target = {true, (static_cast<uint32_t>(a) << 16) | static_cast<uint32_t>(row)};
-    return true;
-}
 
 // Song times in ms, separated by white space, not decreasing.
 bool readFrameTimes(const char* path, std::vector<uint32_t>* times) {
@@ -86,32 +92,39 @@ int main(int argc, char** argv) {
     std::vector<Target> targets;
     std::vector<uint32_t> frameTimes;
     for (int i = 1; i < argc; i++) {
-        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (a == "-h" || a == "--help") {
+            std::fputs(usage().c_str(), stdout);
+            return 0;
+        } else if (a == "--out") {
+            if (!hasValue || !*argv[i + 1]) return bad("--out needs a folder");
             outDir = argv[++i];
-        } else if (!std::strcmp(argv[i], "--step") && i + 1 < argc) {
-            step = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (!std::strcmp(argv[i], "--warmup") && i + 1 < argc) {
-            warmup = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 10));
-        } else if (!std::strcmp(argv[i], "--frame-times") && i + 1 < argc) {
+        } else if (a == "--step" || a == "--warmup") {
+            uint32_t* ms = a == "--step" ? &step : &warmup;
+            if (!hasValue || !parseMs(argv[i + 1], ms)) return bad(a + " needs a whole number of ms of song time");
+            i++;
+        } else if (a == "--frame-times") {
+            if (!hasValue) return bad("--frame-times needs a file");
             if (!readFrameTimes(argv[++i], &frameTimes)) {
                 std::fprintf(stderr, "invtro-frame: cannot read increasing song times from %s\n", argv[i]);
                 return 2;
             }
-        } else if (!std::strcmp(argv[i], "--steered")) {
+        } else if (a == "--steered") {
             steered = true;
+        } else if (a.size() > 1 && a[0] == '-') {
+            return bad("unknown option " + a);
         } else {
-            Target t;
-            if (!parseWhen(argv[i], &t)) {
-                usage();
-                return 2;
-            }
-            targets.push_back(t);
+            when::Point p;
+            std::string problem;
+            if (!when::Parse(argv[i], &p, &problem)) return bad(problem);
+            // The frame a capture draws at an audio time is its block's.
+            if (p.kind == when::kAudioTime) p = {when::kSongTime, when::SongMsAtAudioMs(p.value)};
+            targets.push_back({p.kind == when::kPosition, p.value, a});
         }
     }
-    if (targets.empty() || step == 0) {
-        usage();
-        return 2;
-    }
+    if (targets.empty()) return bad("give at least one WHEN");
+    if (step == 0) return bad("--step must be at least 1 ms");
 
     int result = 0;
     {
@@ -136,8 +149,8 @@ int main(int argc, char** argv) {
             auto reached = [&] { return target.isPosition ? driver.Position() >= until : driver.Time() >= limit; };
             // Already there is fine; a WHEN the song has passed is not.
             if (target.isPosition ? driver.Position() > until : driver.Time() > limit + 20) {
-                std::fprintf(stderr, "invtro-frame: %s%u is behind the song; give WHENs in song order\n",
-                             target.isPosition ? "position 0x" : "", target.value);
+                std::fprintf(stderr, "invtro-frame: %s is behind the song; give WHENs in song order\n",
+                             target.text.c_str());
                 result = 1;
                 continue;
             }
@@ -171,7 +184,7 @@ int main(int argc, char** argv) {
                 std::fprintf(stderr, "invtro-frame: cannot write %s%s\n", outDir.c_str(), name);
                 result = 1;
             } else {
-                std::printf("%s%s  order %u row %u  %u ms%s\n", outDir.c_str(), name, p >> 16, p & 0xFFFF, t,
+                std::printf("%s%s  order %u row %u  song time %u ms%s\n", outDir.c_str(), name, p >> 16, p & 0xFFFF, t,
                             shown ? "" : "  (the show is over here: nothing drawn)");
             }
             driver.Swap();
