@@ -213,7 +213,9 @@ TEST_F(SceneGLTest, TextSceneTypesRestartsForGreetingsAndFades) {
     EXPECT_EQ(scene.revealed, 2);
     const SongPosition greetings = timeline::kGreetingsBlock.start;
     const uint32_t greetingsStart = timeline::SongMsAt(greetings);
-    for (uint32_t t = typingStart + 100; t < greetingsStart; t += 16) frame(greetings - 1, t);
+    // One frame at the block's end finds the whole invitation placed, however
+    // few frames came between (the pace by frame rate is unit-tested).
+    frame(timeline::AtRow(timeline::RowIndex(greetings) - 1), greetingsStart - 1);
     EXPECT_EQ(scene.revealed, std::strlen(invitationText));
 
     // The greetings block starts on its window's first position (the

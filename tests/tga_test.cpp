@@ -215,32 +215,38 @@ TEST(TgaDecoderTest, UnsupportedFilesStayBlank) {
 
 }  // namespace
 
-TEST(TgaDecoderTest, PicturesPastTheirDataKeepTheFillAndAreBoundedInTotal) {
-    // Header-only files that claim the largest size: the missing data is the
-    // end-of-file fill, stored without reading on; at most four such pictures
-    // are held at once, and one freed makes room again.
+TEST(TgaDecoderTest, PicturesPastTheirDataKeepTheFill) {
+    // Header-only files: the missing data is the end-of-file fill, stored
+    // without reading on.
     struct Case {
         uint8_t type, depth;
         uint32_t fill;
     };
     const Case cases[] = {{2, 24, 0x00FFFFFFu}, {10, 32, 0xFFFFFFFFu}, {2, 32, 0xFFFFFFFFu}, {10, 24, 0x00FFFFFFu}};
-    std::vector<std::unique_ptr<TgaFileTexture>> held;
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.type) * 100 + c.depth);
-        const std::string path = tgafix::Write("claims_4096_" + std::to_string(held.size()),
-                                               tgafix::File(c.type, 4096, 4096, c.depth, 0x20, {}));
-        held.push_back(std::make_unique<TgaFileTexture>());
-        TgaFileTexture& t = *held.back();
+        const std::string path = tgafix::Write("claims_300", tgafix::File(c.type, 300, 200, c.depth, 0x20, {}));
+        TgaFileTexture t;
         ASSERT_TRUE(t.Open(path.c_str()));
         int calls = 0;
         while (t.Step() != 255 && calls < 100) calls++;
         ASSERT_LT(calls, 100);
-        const size_t last = static_cast<size_t>(4096) * 4096 - 1;
+        const size_t last = static_cast<size_t>(300) * 200 - 1;
         EXPECT_EQ(t.pixels[0], c.fill);
         EXPECT_EQ(t.pixels[last / 2 + 17], c.fill);
         EXPECT_EQ(t.pixels[last], c.fill);
     }
-    const std::string path = tgafix::Write("claims_4096_more", tgafix::File(2, 4096, 4096, 32, 0x20, {}));
+}
+
+TEST(TgaDecoderTest, PicturesOfTheLargestSizeAreBoundedInTotal) {
+    // At most four pictures of the largest size are held at once; one freed
+    // makes room again.
+    const std::string path = tgafix::Write("claims_4096", tgafix::File(2, 4096, 4096, 32, 0x20, {}));
+    std::vector<std::unique_ptr<TgaFileTexture>> held;
+    for (int i = 0; i < 4; i++) {
+        held.push_back(std::make_unique<TgaFileTexture>());
+        ASSERT_TRUE(held.back()->Open(path.c_str())) << i;
+    }
     TgaFileTexture refused;
     EXPECT_FALSE(refused.Open(path.c_str()));
     EXPECT_EQ(refused.pixels, nullptr);

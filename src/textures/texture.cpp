@@ -2,8 +2,8 @@
 #include "textures/texture.h"
 
 #include <cassert>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "platform/gl.h"
 
@@ -12,12 +12,13 @@ Image::Image(uint16_t w, uint16_t h, bool isBorrowed, uint32_t* given)
     assert(!isBorrowed || given);  // borrowing needs pixels to borrow
     if (borrowed || pixels) return;
     size_t count = static_cast<size_t>(w) * h;
-    // Value-initialised: every pixel starts as 0 (transparent black).
-    pixels = new (std::nothrow) uint32_t[count > 0 ? count : 1]();
+    // Zeroed by the system: every pixel starts as 0 (transparent black), and
+    // pages a picture never writes cost nothing.
+    pixels = static_cast<uint32_t*>(std::calloc(count > 0 ? count : 1, sizeof(uint32_t)));
 }
 
 Image::~Image() {
-    if (!borrowed) delete[] pixels;
+    if (!borrowed) std::free(pixels);
 }
 
 Texture::Texture() : glName(0), pixels(nullptr), width(0), height(0) {}

@@ -12,7 +12,7 @@
 class Image {
 public:
     // Uses `pixels` when given (or when borrowed); otherwise allocates
-    // width x height zeroed pixels.
+    // width x height zeroed pixels. Owned pixels are released with std::free.
     Image(uint16_t width, uint16_t height, bool borrowed, uint32_t* pixels);
     ~Image();
     Image(const Image&) = delete;
