@@ -88,14 +88,14 @@ for zip in win32:i686:pei-i386 win64:x86_64:pei-x86-64; do
     dlls="$("$target-w64-mingw32-objdump" -p "$exe" | awk '/DLL Name:/ {print $3}' | tr '\n' ' ')"
     strays=""
     for d in $dlls; do [[ "$allowed_dlls" == *" ${d^^} "* ]] || strays="$strays $d"; done
-    check "$kind: imports only system DLLs ($dlls)" test -z "$strays"
+    check "$kind: imports only system DLLs ($dlls)" test -n "$dlls" -a -z "$strays"
 done
 
 echo "== the info file"
 nfo="$DIR/$NAME.nfo"
 width="$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' "$nfo")"
-check "at most 80 columns (the widest line: $width)" test "$width" -le 80
-check "plain ASCII text" bash -c "! LC_ALL=C grep -q '[^ -~]' '$nfo'"
+check "at most 80 columns (the widest line: $width)" test -s "$nfo" -a "$width" -le 80
+check "plain ASCII text" bash -c "test -s '$nfo' && ! LC_ALL=C grep -q '[^ -~]' '$nfo'"
 while IFS= read -r fact; do
     check "says the invitation's ${fact%%: *}: \"${fact#*: }\"" grep -qF -- "${fact#*: }" "$nfo"
 done < <("$BUILD_DIR/tools/invtro-nfo/invtro-nfo" --facts)
