@@ -87,9 +87,9 @@ for target in $TARGETS; do
         # prints a line (seen once: 0.02 s, no output). Only such a test
         # runs once more; one that printed anything and failed has failed.
         silent="$(python3 "$ROOT/tests/windows/silent_failures.py" "$dir")" || status=1
-        for name in $silent; do
-            echo "== $name: ended by Wine before it printed anything; once more"
-            (cd "$dir" && ctest --output-on-failure -R "^${name//./\\.}\$") || status=1
+        for number in $silent; do
+            echo "== test $number: ended by Wine before it printed anything; once more"
+            (cd "$dir" && ctest --output-on-failure -I "$number,$number") || status=1
         done
     fi
     echo "== $target: unit suites under Wine in $((SECONDS - t0)) s"

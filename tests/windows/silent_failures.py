@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """silent_failures.py BUILD_DIR
 
-After a CTest run with failures: prints, one a line, the failed tests that
-printed no line of GoogleTest's (Wine ended the process before the test
-started). Exits 1 when a failed test did print: that one has failed for
+After a CTest run with failures: prints the numbers of the failed tests
+that printed no line of GoogleTest's (Wine ended the process before the
+test started), one a line, for ctest -I N,N. Exits 1 when a failed test did print: that one has failed for
 real and is not run again."""
 import os
 import re
@@ -25,16 +25,16 @@ def main():
         sys.exit(__doc__)
     temporary = os.path.join(sys.argv[1], "Testing", "Temporary")
     with open(os.path.join(temporary, "LastTestsFailed.log")) as f:
-        failed = [line.split(":", 1)[1].strip() for line in f if ":" in line]
+        failed = [line.strip().split(":", 1) for line in f if ":" in line]
     with open(os.path.join(temporary, "LastTest.log"), errors="replace") as f:
         printed = outputs(f.read())
     real = False
-    for name in failed:
-        output = printed.get(name, "")
+    for number, name in failed:
+        output = printed.get(name.strip(), "")
         if re.search(r"^(Running main\(\)|\[=+\]|\[ RUN)", output, re.M):
             real = True
         else:
-            print(name)
+            print(number)
     return 1 if real else 0
 
 
