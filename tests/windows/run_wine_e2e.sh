@@ -105,35 +105,36 @@ start_pulse() {
     recording_started=$(now)
 }
 
-# Clicks the dialog control with this id, at the same place of it in the
-# dialog's own pixels, whatever the system's dialog font: from the template
-# in dialog units (cmake/win32_resources.py --controls).
+# click_control DIALOG ID: clicks the dialog's control ID (its name in
+# src/platform/ui/dialog_model.h) at the same place of it in the dialog's
+# own pixels, whatever the system's dialog font: from the template in dialog
+# units (cmake/win32_resources.py --controls).
 click_control() {
-    local dialog="$1" id="$2" w h units_w units_h x y cw ch
+    local dialog="$1" id="$2" w h units_w units_h kind x y cw ch
     read -r w h < <(xwininfo -id "$dialog" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-    read -r units_w units_h < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" | awk '$1 == "dialog" {print $2, $3}')
-    read -r x y cw ch < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" |
-        awk -v id="$id" '$1 == id {print $2, $3, $4, $5}')
-    [ -n "$x" ] || fail "the dialog template has no control $id"
+    read -r units_w units_h < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" |
+        awk '$1 == "dialog" {print $2, $3}')
+    read -r kind x y cw ch < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" |
+        awk -v id="$id" '$1 == id {print $2, $3, $4, $5, $6}')
+    [ -n "$kind" ] || fail "the dialog template has no control $id"
     # A radio button is clicked on its circle, a push button in its middle.
     local px=$((x + cw / 2))
-    [ "$id" -ge 1000 ] && px=$((x + 5))
+    [ "$kind" = Radio ] && px=$((x + 5))
     click "$dialog" $((w * px / units_w)) $((h * (y + ch / 2) / units_h))
 }
 
-# MODE + GO! in the dialog (MODE: 1001 Windowed, 1000 Fullscreen, the ids of
-# src/platform/ui/dialog_model.h).
+# choose_mode ID: the radio button ID (kIdWindowed, kIdFullscreen), then GO!.
 choose_mode() {
     local dialog
     dialog="$(wait_for "$title" dialog 60)" || fail "no display-mode dialog appeared"
     click_control "$dialog" "$1"
     sleep 0.5
-    click_control "$dialog" 1
+    click_control "$dialog" kIdOk
 }
 
 # Windowed + GO! in the dialog, then the show window's id.
 start_windowed() {
-    choose_mode 1001
+    choose_mode kIdWindowed
     wait_for "$title" 640x480 60 || fail "no 640 x 480 window titled \"$title\" appeared"
 }
 
@@ -196,7 +197,7 @@ case "$scenario" in
         [ -z "$(windows_named "$title")" ] || fail "a window is left after Alt+F4"
         ;;
     fullscreen-yes|fullscreen-no)
-        choose_mode 1000
+        choose_mode kIdFullscreen
         box="$(wait_for "Tesk GL" any 60)" || fail "no \"Tesk GL\" question appeared"
         shot "$box" "$scenario-question"
         if [ "$scenario" = fullscreen-yes ]; then
