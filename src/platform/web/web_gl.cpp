@@ -23,9 +23,8 @@
 #undef glColor3ub
 #undef glColor4f
 
-// WebGL's depth calls (from OpenGL ES) are not in the desktop header.
+// WebGL's depth call (from OpenGL ES) is not in the desktop header.
 extern "C" void glClearDepthf(GLclampf depth);
-extern "C" void glDepthRangef(GLclampf nearValue, GLclampf farValue);
 
 namespace webgl {
 
@@ -46,6 +45,7 @@ GLubyte gColorUb[4];
 GLfloat gColorF[4];
 bool gInPrimitive = false;
 bool gVertexHasColor = false;
+bool gOffsetFaces = false;  // the primitive being drawn has its faces pushed back
 
 void replayColor() {
     switch (gColorCall) {
@@ -73,12 +73,10 @@ void edge(const GLfloat* a, const GLfloat* b) {
     glVertex3f(b[0], b[1], b[2]);
 }
 
-// Each triangle's three edges as lines. An outlined polygon's edges have
-// the depth of its face; a line's depth is only close to it, so the lines
-// are pulled a hair towards the viewer to pass the depth test on the faces
-// they border, as outlines do.
+// Each triangle's three edges as lines. The faces under them were pushed
+// back (Begin), so an edge passes the depth test on the faces it borders
+// and stays hidden behind nearer ones, as the desktop's outlines do.
 void drawOutlines() {
-    glDepthRangef(0.0f, 0.9995f);
     glBegin(GL_LINES);
     for (size_t t = 0; t + 9 <= gVertices.size(); t += 9) {
         const GLfloat* v = gVertices.data() + t;
@@ -87,7 +85,6 @@ void drawOutlines() {
         edge(v + 6, v);
     }
     glEnd();
-    glDepthRangef(0.0f, 1.0f);
 }
 
 // Each line as a quad gLineWidth wide, across the line in its x-y plane.
@@ -128,6 +125,14 @@ void Begin(GLenum mode) {
     gInPrimitive = true;
     gColorCall = ColorCall::None;
     gVertexHasColor = false;
+    // Filled triangles are the polyhedra whose edges the scenes outline
+    // next; a line has only about the depth of the face it lies on, so the
+    // faces go a little deeper than their edges.
+    gOffsetFaces = mode == GL_TRIANGLES;
+    if (gOffsetFaces) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    }
     glBegin(mode);
 }
 
@@ -136,6 +141,8 @@ void End() {
         gInPrimitive = false;
         gColorCall = ColorCall::None;
         glEnd();
+        if (gOffsetFaces) glDisable(GL_POLYGON_OFFSET_FILL);
+        gOffsetFaces = false;
         return;
     }
     gCollecting = false;
