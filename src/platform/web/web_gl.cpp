@@ -73,10 +73,7 @@ void edge(const GLfloat* a, const GLfloat* b) {
     glVertex3f(b[0], b[1], b[2]);
 }
 
-// Each triangle's three edges as lines. The faces under them were pushed
-// back (Begin), so an edge passes the depth test on the faces it borders
-// and stays hidden behind nearer ones, as the desktop's outlines do.
-void drawOutlines() {
+void drawEdges() {
     glBegin(GL_LINES);
     for (size_t t = 0; t + 9 <= gVertices.size(); t += 9) {
         const GLfloat* v = gVertices.data() + t;
@@ -85,6 +82,33 @@ void drawOutlines() {
         edge(v + 6, v);
     }
     glEnd();
+}
+
+// Each triangle's three edges as lines. The faces under them were pushed
+// back (Begin), so an edge passes the depth test on the faces it borders
+// and stays hidden behind nearer ones, as the desktop's outlines do. The
+// desktop's smoothed lines cover about two pixels; WebGL draws one, so the
+// edges are drawn four times, the picture moved half a pixel each way.
+void drawOutlines() {
+    GLint matrixMode = GL_MODELVIEW;
+    GLint viewport[4] = {0, 0, 640, 480};
+    GLfloat projection[16];
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Half a pixel in normalised device coordinates.
+    const GLfloat halfX = 1.0f / static_cast<GLfloat>(std::max(1, viewport[2]));
+    const GLfloat halfY = 1.0f / static_cast<GLfloat>(std::max(1, viewport[3]));
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    for (int k = 0; k < 4; k++) {
+        glLoadIdentity();
+        glTranslatef(k & 1 ? halfX : -halfX, k & 2 ? halfY : -halfY, 0.0f);
+        glMultMatrixf(projection);
+        drawEdges();
+    }
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 // Each line as a quad gLineWidth wide, across the line in its x-y plane.
