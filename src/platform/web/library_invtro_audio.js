@@ -24,6 +24,7 @@ mergeInto(LibraryManager.library, {
     generation: 0,     // tells the worklet's reports of this play from older ones
     report: null,      // the worklet's last {played, time, queued}
     chunks: [],        // the script node's buffers: {t, frame, n}
+    scriptOrigin: 0,   // when the script node's frame 0 played, less its gaps
     underruns: 0,
     rec: null, recFrames: 0,  // with test hooks: the song's first 10 s as sent
 
@@ -130,7 +131,8 @@ mergeInto(LibraryManager.library, {
 
     // The script node's buffer: copies from the ring, then lets the program
     // refill what has been heard. A buffer asked for after it was due to
-    // play is a gap.
+    // play, or due later than the frames before it fill, is a gap: the
+    // audio thread played silence while this thread was busy.
     scriptProcess: function(e) {
       var a = InvtroAudio;
       var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
@@ -140,7 +142,15 @@ mergeInto(LibraryManager.library, {
         right.fill(0);
         return;
       }
-      if (a.chunks.length && a.ctx.currentTime > e.playbackTime) a.underruns++;
+      if (!a.chunks.length) {
+        a.scriptOrigin = e.playbackTime;
+      } else {
+        var slip = e.playbackTime - (a.scriptOrigin + a.copied / a.rate);
+        if (slip > n / a.rate / 2 || a.ctx.currentTime > e.playbackTime) {
+          a.underruns++;
+          a.scriptOrigin += Math.max(0, slip);
+        }
+      }
       a.chunks.push({t: e.playbackTime, frame: a.copied, n: n});
       if (a.chunks.length > 256) a.chunks.shift();
       a.copyRing(n, null, left, right);
