@@ -1,7 +1,7 @@
 #!/bin/bash
 # test.sh -- installs what is missing, builds everything and runs every test.
 # ./test.sh windows: the same for the Windows program, under Wine.
-# ./test.sh web: the web page, built and driven in headless Chromium.
+# ./test.sh web: the web page, built and driven in Chromium and Firefox.
 # ./test.sh release: the party release made and checked (root).
 set -e
 if [ "${1:-}" = windows ]; then

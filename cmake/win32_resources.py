@@ -1,9 +1,16 @@
 #!/usr/bin/env python3
 """win32_resources.py SRC_DIR OUT_DIR
+win32_resources.py --controls SRC_DIR
 
 Writes the program's Windows resources from its own embedded data: the
 display-mode dialog's picture as a 16-colour BMP, the window icon as a
-32 x 32 16-colour ICO, and the .rc script with the dialog template."""
+32 x 32 16-colour ICO, the application manifest, and the .rc script with the
+dialog template (src/platform/ui/mode_dialog_template.h).
+
+--controls prints the template for scripts that click the dialog: a line
+"dialog WIDTH HEIGHT", then a line "ID KIND X Y W H" per control with an
+id, in dialog units (ID is the id's name in dialog_model.h: kIdOk, ...)."""
+import os
 import re
 import struct
 import sys
@@ -93,33 +100,100 @@ def icon_ico(argb, size):
     return directory + entry + image
 
 
-RC_TEMPLATE = """// Written by the build from the program's embedded pictures; do not edit.
+def mode_dialog_template(src):
+    """(width, height, controls) of the display-mode dialog, in dialog units;
+    each control is (kind, id's name or "-1", numeric id, text, x, y, w, h)."""
+    with open(os.path.join(src, "platform", "ui", "mode_dialog_template.h")) as f:
+        template = f.read()
+    with open(os.path.join(src, "platform", "ui", "dialog_model.h")) as f:
+        ids = dict((name, int(value)) for name, value in
+                   re.findall(r"constexpr int (kId\w+) = (-?\d+);", f.read()))
+    controls = []
+    pattern = r'\{ControlKind::(\w+), (kId\w+|-1), "((?:[^"\\]|\\.)*)", (\d+), (\d+), (\d+), (\d+)\}'
+    for kind, name, text, x, y, w, h in re.findall(pattern, template):
+        number = -1 if name == "-1" else ids[name]
+        controls.append((kind, name, number, text, int(x), int(y), int(w), int(h)))
+    if not controls:
+        sys.exit("win32_resources: no controls in the dialog template")
+    return (c_constant(template, "kModeDialogWidthUnits"), c_constant(template, "kModeDialogHeightUnits"),
+            controls)
+
+
+def rc_control(kind, name, number, text, x, y, w, h):
+    place = "%d, %d, %d, %d" % (x, y, w, h)
+    if kind == "DefaultPushButton":
+        return 'DEFPUSHBUTTON "%s", %d, %s, WS_TABSTOP' % (text, number, place)
+    if kind == "PushButton":
+        return 'PUSHBUTTON "%s", %d, %s, WS_TABSTOP' % (text, number, place)
+    if kind == "Radio":
+        return 'CONTROL "%s", %d, "Button", BS_AUTORADIOBUTTON, %s' % (text, number, place)
+    if kind == "GroupBox":
+        return 'CONTROL "%s", %d, "Button", BS_GROUPBOX, %s' % (text, number, place)
+    if kind == "Picture":
+        return ('CONTROL IDB_DIALOG_PICTURE, %d, "Static", SS_BITMAP | SS_SUNKEN, %s, '
+                'WS_EX_CLIENTEDGE | WS_EX_STATICEDGE' % (number, place))
+    sys.exit("win32_resources: a dialog template has no %s" % kind)
+
+
+RC_TEMPLATE = """// Written by the build from the program's embedded pictures and the
+// dialog's template; do not edit.
 #include <windows.h>
 #include "platform/win32/resource_ids.h"
 
 IDI_PROGRAM ICON "program.ico"
 IDB_DIALOG_PICTURE BITMAP "dialog.bmp"
+CREATEPROCESS_MANIFEST_RESOURCE_ID RT_MANIFEST "invtro.manifest"
 
-IDD_MODE_DIALOG DIALOGEX 0, 0, 142, 81
+IDD_MODE_DIALOG DIALOGEX 0, 0, {width}, {height}
 STYLE DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU
 CAPTION "{title}"
 FONT 8, "MS Sans Serif"
 BEGIN
-    DEFPUSHBUTTON "GO!", IDOK, 5, 60, 60, 14, WS_TABSTOP
-    PUSHBUTTON "Cancel", IDCANCEL, 75, 60, 60, 14, WS_TABSTOP
-    CONTROL "Fullscreen", IDC_FULLSCREEN, "Button", BS_AUTORADIOBUTTON, 81, 20, 48, 10
-    CONTROL "Windowed", IDC_WINDOWED, "Button", BS_AUTORADIOBUTTON, 81, 35, 50, 10
-    CONTROL "Mode", -1, "Button", BS_GROUPBOX, 75, 5, 60, 50
-    CONTROL IDB_DIALOG_PICTURE, -1, "Static", SS_BITMAP | SS_SUNKEN, 5, 10, 51, 40, WS_EX_CLIENTEDGE | WS_EX_STATICEDGE
+{controls}
 END
 """
+
+# System-aware DPI: above 100 % scaling the system no longer stretches the
+# window and the dialog into a blur. No common controls 6: the dialog keeps
+# the classic look that the other backends draw. The supported systems, Vista
+# to 10, keep later ones from applying their compatibility shims; Windows XP
+# reads none of this and starts the program as before.
+MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
+<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">
+  <assemblyIdentity type="win32" name="Korvan10.Invtro" version="1.0.0.0"/>
+  <application xmlns="urn:schemas-microsoft-com:asm.v3">
+    <windowsSettings>
+      <dpiAware xmlns="http://schemas.microsoft.com/SMI/2005/WindowsSettings">true</dpiAware>
+    </windowsSettings>
+  </application>
+  <compatibility xmlns="urn:schemas-microsoft-com:compatibility.v1">
+    <application>
+      <supportedOS Id="{e2011457-1546-43c5-a5fe-008deee3d3f0}"/>
+      <supportedOS Id="{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"/>
+      <supportedOS Id="{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"/>
+      <supportedOS Id="{1f676c76-80e1-4239-95bb-83d0f6d0da78}"/>
+      <supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"/>
+    </application>
+  </compatibility>
+</assembly>
+"""
+
+
+def print_controls(src):
+    width, height, controls = mode_dialog_template(src)
+    print("dialog %d %d" % (width, height))
+    for kind, name, number, text, x, y, w, h in controls:
+        if number != -1:
+            print("%s %s %d %d %d %d" % (name, kind, x, y, w, h))
 
 
 def main():
     if len(sys.argv) != 3:
         sys.exit(__doc__)
+    if sys.argv[1] == "--controls":
+        print_controls(sys.argv[2])
+        return
     src, out = sys.argv[1], sys.argv[2]
-    import os
     os.makedirs(out, exist_ok=True)
     with open(os.path.join(src, "data", "icon_data.cpp")) as f:
         icon_source = f.read()
@@ -134,8 +208,12 @@ def main():
         f.write(dialog_bmp(c_array(icon_source, "dialogPalette"), c_array(icon_source, "dialogPixels"), width, height))
     with open(os.path.join(out, "program.ico"), "wb") as f:
         f.write(icon_ico(c_array(icon_source, "iconPixels"), size))
+    width, height, controls = mode_dialog_template(src)
+    with open(os.path.join(out, "invtro.manifest"), "w") as f:
+        f.write(MANIFEST)
     with open(os.path.join(out, "invtro.rc"), "w") as f:
-        f.write(RC_TEMPLATE.format(title=title))
+        f.write(RC_TEMPLATE.format(title=title, width=width, height=height,
+                                   controls="\n".join("    " + rc_control(*c) for c in controls)))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 #!/bin/bash
-# check_release.sh DIR [--short-video] -- checks a release folder that
+# check_release.sh DIR [--short-video] | --prepare -- checks a release folder that
 # scripts/release.sh wrote: the checksums; each Windows zip's contents and
 # imports; the info file's width and that its facts are the invitation's;
 # the screenshot; the video (--short-video: one made with --video-to, so its
@@ -11,13 +11,34 @@
 # and its sound reaching the sink, then Escape.
 #
 # Root (chroot, mounts); the Debian systems are made once and kept in
-# build-release-check/. INVTRO_RELEASE_SUITES picks the systems (default
-# "bullseye bookworm trixie").
+# build-release-check/ (--prepare makes them and does nothing else, so that
+# they can be made while the release is). INVTRO_RELEASE_SUITES picks the
+# systems (default "bullseye bookworm trixie").
 set -u
 source "$(dirname "$0")/common.sh"
 source "$(dirname "$0")/debian_root.sh"
 source "$(dirname "$0")/xvfb.sh"
 source "$(dirname "$0")/x11_windows.sh"
+
+SUITES="${INVTRO_RELEASE_SUITES:-bullseye bookworm trixie}"
+# What a desktop system has for the program: an X server, Mesa's GL and a
+# sound server. Nothing of the build.
+DESKTOP_PACKAGES="xvfb libgl1 libglx-mesa0 libgl1-mesa-dri pulseaudio"
+
+# --prepare: the systems, made side by side (most of the time is waiting
+# for downloads and for dpkg).
+if [ "${1:-}" = --prepare ]; then
+    [ "$(id -u)" -eq 0 ] || { echo "check_release.sh: run it as root" >&2; exit 2; }
+    ensure_packages debootstrap >/dev/null || exit 1
+    pids=()
+    for suite in $SUITES; do
+        debian_root "$suite" "$ROOT/build-release-check/$suite" "$DESKTOP_PACKAGES" &
+        pids+=($!)
+    done
+    status=0
+    for p in "${pids[@]}"; do wait "$p" || status=1; done
+    exit $status
+fi
 
 DIR="${1:-}"
 short_video=0
@@ -26,10 +47,6 @@ short_video=0
 DIR="$(cd "$DIR" && pwd)"
 [ "$(id -u)" -eq 0 ] || { echo "check_release.sh: run it as root (it runs the program in Debian systems)" >&2; exit 2; }
 NAME=korvan10-invtro
-SUITES="${INVTRO_RELEASE_SUITES:-bullseye bookworm trixie}"
-# What a desktop system has for the program: an X server, Mesa's GL and a
-# sound server. Nothing of the build.
-DESKTOP_PACKAGES="xvfb libgl1 libglx-mesa0 libgl1-mesa-dri pulseaudio"
 TITLE="Korvan 10 Invtro (Vorlane)"
 
 passed=0
@@ -130,7 +147,7 @@ else
     echo "     no video (made with --skip-video)"
 fi
 
-echo "== the web page (the browser checks' cancel and escape cases on the unpacked zip)"
+echo "== the web page (the browser checks' cancel, share and escape cases in Chromium, on the unpacked zip)"
 unzip -q "$DIR/$NAME-web.zip" -d "$work/web"
 check "index.html, invtro.js, invtro.wasm and invtro.data in one folder" \
     test -f "$work/web/$NAME-web/index.html" -a -f "$work/web/$NAME-web/invtro.wasm" -a -f "$work/web/$NAME-web/invtro.data" \
@@ -145,8 +162,10 @@ for _ in $(seq 1 50); do
     python3 -c "import urllib.request; urllib.request.urlopen('http://127.0.0.1:$port/index.html', timeout=2)" 2>/dev/null && break
     sleep 0.1
 done
-if node "$ROOT/tests/web/run.js" --url "http://127.0.0.1:$port/" --shots "$work/web-shots" --wav /dev/null \
-    --frame-tool "$BUILD_DIR/tools/invtro-frame/invtro-frame" --data-root "$ROOT" --only cancel,escape \
+echo "$timeline" >"$work/timeline.json"
+if node "$ROOT/tests/web/run.js" --browser chromium --url "http://127.0.0.1:$port/" --shots "$work/web-shots" \
+    --wav /dev/null --timeline "$work/timeline.json" --frame-tool "$BUILD_DIR/tools/invtro-frame/invtro-frame" \
+    --data-root "$ROOT" --only cancel,share,escape \
     >"$work/web.log" 2>&1; then
     ok "the page: $(tail -1 "$work/web.log")"
 else

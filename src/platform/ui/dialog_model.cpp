@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/ui/canvas.h"
+#include "platform/ui/mode_dialog_template.h"
 
 namespace platform {
 namespace ui {
@@ -205,19 +206,18 @@ void DialogModel::Close() {
 DialogModel MakeModeDialog(const std::string& caption, int pictureWidth, int pictureHeight) {
     DialogModel d;
     d.caption = caption;
-    d.width = UnitsToPixelsX(142);
-    d.height = UnitsToPixelsY(81);
-    // The template's controls in its own order, which is also the tab order.
-    d.controls.push_back({ControlKind::DefaultPushButton, kIdOk, "GO!", UnitsToPixels(5, 60, 60, 14), false});
-    d.controls.push_back({ControlKind::PushButton, kIdCancel, "Cancel", UnitsToPixels(75, 60, 60, 14), false});
-    d.controls.push_back({ControlKind::Radio, kIdFullscreen, "Fullscreen", UnitsToPixels(81, 20, 48, 10), true});
-    d.controls.push_back({ControlKind::Radio, kIdWindowed, "Windowed", UnitsToPixels(81, 35, 50, 10), false});
-    d.controls.push_back({ControlKind::GroupBox, -1, "Mode", UnitsToPixels(75, 5, 60, 50), false});
-    // A bitmap control takes its picture's size, plus its sunken borders.
-    Rect picture = UnitsToPixels(5, 10, 51, 40);
-    picture.w = pictureWidth + 6;
-    picture.h = pictureHeight + 6;
-    d.controls.push_back({ControlKind::Picture, -1, "", picture, false});
+    d.width = UnitsToPixelsX(kModeDialogWidthUnits);
+    d.height = UnitsToPixelsY(kModeDialogHeightUnits);
+    for (const TemplateControl& c : kModeDialogTemplate) {
+        Rect rect = UnitsToPixels(c.x, c.y, c.w, c.h);
+        if (c.kind == ControlKind::Picture) {
+            // A bitmap control takes its picture's size, plus its sunken
+            // borders.
+            rect.w = pictureWidth + 6;
+            rect.h = pictureHeight + 6;
+        }
+        d.controls.push_back({c.kind, c.id, c.text, rect, c.id == kIdFullscreen});
+    }
     d.defaultId = kIdOk;
     d.escapeId = kIdCancel;
     d.FocusFirst();

@@ -5,8 +5,15 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/win32/audio_position.h"
+#include "platform/win32/win32_local.h"
 
 namespace platform {
+
+static_assert(win32::kTimeMs == TIME_MS && win32::kTimeSamples == TIME_SAMPLES && win32::kTimeBytes == TIME_BYTES,
+              "MMTIME units");
+static_assert(MMSYSERR_NOERROR == 0, "waveOutGetPosition's success");
+
 namespace backend {
 
 struct RealAudio {
@@ -15,11 +22,10 @@ struct RealAudio {
     bool prepared;
     bool timerPeriodSet;
     // The device's byte position is 32 bits and wraps after about 6.8 hours
-    // at 44 kHz; these extend it to 64 bits. Both the main and the output
-    // thread may ask, hence the lock.
+    // at 44 kHz; this is it extended to 64 bits, the last good reading.
+    // Both the main and the output thread may ask, hence the lock.
     CRITICAL_SECTION lock;
-    DWORD lastRaw;
-    uint64_t wraps;
+    uint64_t playedBytes;
 };
 
 namespace {
@@ -36,8 +42,7 @@ void releaseBuffer(RealAudio* audio) {
         audio->timerPeriodSet = false;
     }
     EnterCriticalSection(&audio->lock);
-    audio->lastRaw = 0;
-    audio->wraps = 0;
+    audio->playedBytes = 0;
     LeaveCriticalSection(&audio->lock);
 }
 
@@ -58,8 +63,7 @@ RealAudio* OpenRealAudio(uint32_t rate) {
     audio->prepared = false;
     audio->timerPeriodSet = false;
     InitializeCriticalSection(&audio->lock);
-    audio->lastRaw = 0;
-    audio->wraps = 0;
+    audio->playedBytes = 0;
     return audio;
 }
 
@@ -81,14 +85,12 @@ void RealAudioPlayLoop(RealAudio* audio, const void* buffer, uint32_t bytes) {
 uint64_t RealAudioPosition(RealAudio* audio) {
     MMTIME time = {};
     time.wType = TIME_BYTES;
-    waveOutGetPosition(audio->handle, &time, sizeof(time));
-    // A device may answer in another unit when bytes are not supported;
-    // samples of 4-byte frames convert exactly.
-    DWORD raw = time.wType == TIME_SAMPLES ? time.u.sample * 4 : time.u.cb;
+    MMRESULT result = waveOutGetPosition(audio->handle, &time, sizeof(time));
+    // A device may answer in another unit when bytes are not supported.
+    win32::PositionReading reading{result, time.wType, time.wType == TIME_SAMPLES ? time.u.sample : time.u.cb};
     EnterCriticalSection(&audio->lock);
-    if (raw < audio->lastRaw) audio->wraps += 1;
-    audio->lastRaw = raw;
-    uint64_t position = (audio->wraps << 32) | raw;
+    audio->playedBytes = win32::NextPlayedBytes(audio->playedBytes, reading);
+    uint64_t position = audio->playedBytes;
     LeaveCriticalSection(&audio->lock);
     return position;
 }
@@ -115,7 +117,7 @@ struct Thread {
 
 namespace {
 
-DWORD WINAPI threadMain(LPVOID data) {
+WINDOWS_CALLBACK DWORD WINAPI threadMain(LPVOID data) {
     Thread* thread = static_cast<Thread*>(data);
     return static_cast<DWORD>(thread->proc(thread->argument));
 }

@@ -4,19 +4,21 @@
 
 #include "platform/backend.h"
 #include "platform/platform.h"
+#include "platform/ui/dialog_model.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/win32_local.h"
 
 namespace platform {
 
 namespace {
 
-INT_PTR CALLBACK ModeDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+WINDOWS_CALLBACK INT_PTR CALLBACK ModeDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
     static uint8_t* fullscreen = nullptr;
     switch (message) {
     case WM_INITDIALOG: {
         SetWindowPos(hDlg, HWND_TOPMOST, 0, 0, 1, 1, SWP_NOSIZE | SWP_NOMOVE);
         fullscreen = reinterpret_cast<uint8_t*>(lParam);
-        SendDlgItemMessageA(hDlg, IDC_FULLSCREEN, BM_SETCHECK, BST_CHECKED, 0);
+        SendDlgItemMessageA(hDlg, ui::kIdFullscreen, BM_SETCHECK, BST_CHECKED, 0);
         RECT rect;
         GetWindowRect(hDlg, &rect);
         int x = (GetSystemMetrics(SM_CXSCREEN) - rect.right) / 2;
@@ -28,7 +30,7 @@ INT_PTR CALLBACK ModeDialogProc(HWND hDlg, UINT message, WPARAM wParam, LPARAM l
     case WM_COMMAND:
         if (LOWORD(wParam) == IDOK) {
             // "Windowed" is never asked: it only unchecks "Fullscreen".
-            bool checked = SendDlgItemMessageA(hDlg, IDC_FULLSCREEN, BM_GETCHECK, 0, 0) == BST_CHECKED;
+            bool checked = SendDlgItemMessageA(hDlg, ui::kIdFullscreen, BM_GETCHECK, 0, 0) == BST_CHECKED;
             if (fullscreen) *fullscreen = checked ? 1 : 0;
             EndDialog(hDlg, IDOK);
         } else if (LOWORD(wParam) == IDCANCEL) {

@@ -7,6 +7,7 @@
 
 #include "platform/platform.h"
 #include "platform/win32/resource_ids.h"
+#include "platform/win32/win32_local.h"
 
 namespace platform {
 
@@ -27,7 +28,7 @@ void queue(EventType type, uint32_t key, int width, int height, bool minimised) 
     gEvents.push_back(Event{type, key, width, height, minimised, 0});
 }
 
-LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+WINDOWS_CALLBACK LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
         queue(EventType::KeyDown, static_cast<uint32_t>(wParam), 0, 0, false);
@@ -47,7 +48,9 @@ LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
         PostQuitMessage(0);
         return 0;
     case WM_SYSCOMMAND:
-        // No screen saver and no monitor power-down while the intro runs.
+        // No screen saver and no monitor power-down while the intro runs
+        // (systems before Vista ask this way; later ones heed the
+        // execution state that ShowMainWindow sets).
         if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) {
             queue(EventType::ScreenSave, 0, 0, 0, false);
             return 0;
@@ -60,6 +63,12 @@ LRESULT CALLBACK windowProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 HDC hdcOf(DeviceContext* dc) { return reinterpret_cast<HDC>(dc); }
+
+// Some drivers answer 1, 2, 3 or -1 instead of null for a name they lack.
+bool isProcAddress(PROC proc) {
+    intptr_t value = reinterpret_cast<intptr_t>(proc);
+    return value != 0 && value != 1 && value != 2 && value != 3 && value != -1;
+}
 
 }  // namespace
 
@@ -107,6 +116,7 @@ Window* CreateMainWindow(const char* title, int width, int height, bool popup) {
 
 bool DestroyMainWindow(Window* window) {
     if (!window) return false;
+    SetThreadExecutionState(ES_CONTINUOUS);
     bool ok = DestroyWindow(window->hwnd) != 0;
     delete window;
     return ok;
@@ -114,6 +124,9 @@ bool DestroyMainWindow(Window* window) {
 
 void ShowMainWindow(Window* window) {
     if (!window) return;
+    // The display and the system stay awake while the show runs, until the
+    // window goes (DestroyMainWindow).
+    SetThreadExecutionState(ES_CONTINUOUS | ES_DISPLAY_REQUIRED | ES_SYSTEM_REQUIRED);
     ShowWindow(window->hwnd, SW_SHOW);
     SetForegroundWindow(window->hwnd);
     SetFocus(window->hwnd);
@@ -169,13 +182,10 @@ void SwapGLBuffers(DeviceContext* dc) {
     if (dc) SwapBuffers(hdcOf(dc));
 }
 
-// Nothing on the desktop shows or keeps what a frame was drawn for.
-void NoteFrame(uint32_t, uint32_t) {}
-
 void SetSwapInterval(int interval) {
     typedef BOOL(WINAPI * SwapIntervalProc)(int);
     PROC proc = wglGetProcAddress("wglSwapIntervalEXT");
-    if (proc) reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(proc))(interval);
+    if (isProcAddress(proc)) reinterpret_cast<SwapIntervalProc>(reinterpret_cast<void*>(proc))(interval);
 }
 
 bool PollEvent(Event* event) {
