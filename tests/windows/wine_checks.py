@@ -5,11 +5,13 @@
   wine_checks.py scene SHOT.ppm             a drawn frame: many colours, not black
   wine_checks.py level CAPTURE.raw          RMS level (dBFS) of 16-bit stereo,
                                             fails below -40 dBFS
-  wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START SHOWN ENDED
+  wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START GO ENDED
                                             a whole show's sound: it lasts the
                                             song's length, and the program
                                             ended soon after it (times in
-                                            seconds on the wall clock)
+                                            seconds on the wall clock: the
+                                            recording's start, the click on
+                                            GO!, the program's end)
 Screenshots are binary PPM files (ImageMagick's import writes them)."""
 import math
 import os
@@ -130,18 +132,27 @@ def sounding_span(capture, window_s=0.01, floor_db=-50.0):
     step = int(44000 * window_s) * 2
     floor = (10 ** (floor_db / 20) * 32768) ** 2
     first = last = None
+    silent_inside = longest = run = 0
     for start in range(0, len(samples) - step + 1, step):
         chunk = samples[start:start + step]
         if sum(s * s for s in chunk) / step > floor:
             if first is None:
                 first = start
             last = start + step
+            silent_inside += run
+            longest = max(longest, run)
+            run = 0
+        elif first is not None:
+            run += 1
     if first is None:
         return None
+    # Silence within the sound: the song's own rests, and the stretches the
+    # sink played no sound while the program's was late.
+    print("silence within the sound: %.2f s, the longest %.2f s" % (silent_inside * window_s, longest * window_s))
     return first / 88000.0, last / 88000.0
 
 
-def show(capture, timeline_path, recording_start, shown, ended):
+def show(capture, timeline_path, recording_start, go, ended):
     import json
     with open(timeline_path) as f:
         song_s = json.load(f)["showEnd"]["audioMs"] / 1000.0
@@ -151,7 +162,7 @@ def show(capture, timeline_path, recording_start, shown, ended):
         return 1
     first, last = span
     sounded = last - first
-    loading = recording_start + first - shown
+    loading = recording_start + first - go
     exit_after = ended - (recording_start + last)
     print("sound: %.2f s (the song to the show's end: %.2f s); loading %.2f s; exit %.2f s after the last sound"
           % (sounded, song_s, loading, exit_after))
