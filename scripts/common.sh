@@ -31,9 +31,10 @@ WINDOWS_TEST_PACKAGES="wine wine64 googletest xvfb xauth xdotool x11-utils image
 WEB_PACKAGES="emscripten cmake make python3 gzip"
 
 # Packages for the web page's tests: Chromium, which they drive headless,
-# and python3 for picking a free port and waiting for the server. Node.js
-# and npm are installed by the entry itself, only where they are missing.
-WEB_TEST_PACKAGES="chromium python3"
+# Firefox, which they drive on a virtual X server with an audio server, and
+# python3 for picking a free port and waiting for the server. Node.js and
+# npm are installed by the entry itself, only where they are missing.
+WEB_TEST_PACKAGES="chromium firefox-esr xvfb xauth x11-utils pulseaudio pulseaudio-utils python3"
 
 missing_packages() {
     local missing=""

@@ -232,6 +232,34 @@ TEST_F(EffectSystemTest, SelectionUsesTheFirstReadingAndPositionTheSecond) {
     EXPECT_EQ(b->seenPositions[0], 0x12u);
 }
 
+// The record names the last scene's reading, counts only frames that drew a
+// scene, and starts over with Init.
+TEST_F(EffectSystemTest, TheFrameRecordHoldsWhatTheLastSceneDrew) {
+    new RecordingEffect("a", kEffectByPosition, 0, 0x20);
+    new RecordingEffect("b", kEffectByPosition, 0x10, 0x10);
+    new RecordingEffect("later", kEffectByPosition, 0x30, 0x40);
+    system->Init();
+    clock.position = 0x10;
+    clock.positionStep = 1;
+    clock.time = 777;
+    EXPECT_TRUE(system->Frame());
+    EXPECT_EQ(system->drawn.frames, 1u);
+    EXPECT_EQ(system->drawn.position, 0x12u);  // b's reading, after a's 0x11
+    EXPECT_EQ(system->drawn.songTimeMs, 777u);
+
+    clock.position = 0x25;  // between the windows: nothing is drawn
+    clock.positionStep = 0;
+    clock.time = 900;
+    EXPECT_TRUE(system->Frame());
+    EXPECT_EQ(system->drawn.frames, 1u);
+    EXPECT_EQ(system->drawn.position, 0x12u);
+    EXPECT_EQ(system->drawn.songTimeMs, 777u);
+
+    system->Init();
+    EXPECT_EQ(system->drawn.frames, 0u);
+    EXPECT_EQ(system->drawn.position, 0u);
+}
+
 TEST(EffectSystemLifetime, DestructorDeletesInListOrder) {
     gCalls.clear();
     auto* system = new EffectSystem();

@@ -65,10 +65,7 @@ bool Application::Frame() {
         window->Swap();
         return true;
     }
-    if (window->active) {
-        if (!effects->Frame()) return false;
-        platform::NoteFrame(sound->GetSongPosition(), sound->GetTime());
-    }
+    if (window->active && !effects->Frame()) return false;
     window->Swap();
     return true;
 }

@@ -53,7 +53,9 @@ bool selected(const Effect& e, uint32_t t, SongPosition pos) {
 
 }  // namespace
 
-EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock), furthest(0) { gEffectSystem = this; }
+EffectSystem::EffectSystem() : endPos(0), clock(&gSoundSystemClock), drawn{0, 0, 0}, furthest(0) {
+    gEffectSystem = this;
+}
 
 EffectSystem::~EffectSystem() {
     Effect* e = gEffectHead;
@@ -75,6 +77,7 @@ SongPosition SongPositionNow() {
 bool EffectSystem::Init() {
     endPos = 0;
     furthest = 0;
+    drawn = FrameRecord{0, 0, 0};
     for (Effect* e = gEffectHead; e; e = e->next) {
         e->Init();
         if (e->mode == kEffectByPosition && e->endPos > endPos) endPos = e->endPos;
@@ -91,6 +94,7 @@ bool EffectSystem::Frame() {
     // too, rather than playing again.
     if (pos >= endPos || (pos >> 16) < (furthest >> 16)) return false;
     if (pos > furthest) furthest = pos;
+    bool drewAny = false;
     for (Effect* e = gEffectHead; e; e = e->next) {
         if (!e->enabled) continue;
         // Read again for every effect, and the position again after the
@@ -103,6 +107,10 @@ bool EffectSystem::Frame() {
         e->PreRender();
         e->Render();
         e->PostRender();
+        drawn.position = e->position;
+        drawn.songTimeMs = t;
+        drewAny = true;
     }
+    if (drewAny) drawn.frames++;
     return true;
 }

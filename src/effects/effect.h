@@ -58,6 +58,17 @@ struct SongClock {
     virtual uint32_t GetTime() = 0;
 };
 
+// What the timeline's last frame drew: the song position and time of the
+// last scene it drew (the top of the picture; the scenes of one frame read
+// the same block unless the sound moved on while they drew), and how many
+// frames have drawn a scene since Init. The browser page's test hooks read
+// it at each present.
+struct FrameRecord {
+    uint32_t frames;
+    SongPosition position;
+    uint32_t songTimeMs;
+};
+
 class EffectSystem {
 public:
     // An empty timeline; the scenes register themselves as they are made.
@@ -77,6 +88,7 @@ public:
     // sets its own. Scenes that ask for the position during a frame read it
     // through SongPositionNow.
     SongClock* clock;
+    FrameRecord drawn;
 
 private:
     SongPosition furthest;  // the latest position a frame has seen

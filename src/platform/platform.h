@@ -84,11 +84,6 @@ void SwapGLBuffers(DeviceContext* dc);
 // Asks for vertical sync; a refusal is not an error.
 void SetSwapInterval(int interval);
 
-// Says what the frame about to be presented shows: the song position
-// ((order << 16) | row) and song time it was drawn for. The browser backend
-// keeps it for its test hooks; the desktop backends have no use for it.
-void NoteFrame(uint32_t songPosition, uint32_t songTimeMs);
-
 // ===========================================================================
 // Events (non-waiting pump)
 // ===========================================================================

@@ -1,14 +1,18 @@
-// run.js -- drives the intro's web page in headless Chromium through its test
-// hooks (index.html?test=1, window.invtroTest) and checks it against the
-// desktop tools: the frames against invtro-frame's at the same song times,
-// the samples against xmrender's render of the song.
+// run.js -- drives the intro's web page in a browser, Chromium (headless) or
+// Firefox (on the X server of DISPLAY), through its test hooks
+// (index.html?test=1, window.invtroTest) and checks it against the desktop
+// tools: the frames against invtro-frame's at the same song times, the
+// samples against xmrender's render of the song.
 //
 //   node run.js --url http://127.0.0.1:PORT/ --shots DIR --frame-tool PATH
-//               --data-root DIR --wav RENDER.wav [--chromium PATH]
+//               --data-root DIR --wav RENDER.wav --timeline TIMELINE.json
+//               [--browser chromium|firefox] [--browser-path PATH]
 //               [--only NAME,NAME]
 //
 // --data-root is the folder whose Data/ holds the pictures (the
 // repository): invtro-frame reads them relative to its working directory.
+// --timeline is invtro-timeline's output: the show's positions come from the
+// program.
 //
 // Prints one line per check and a closing "N passed, N failed" line; exits 1
 // when anything failed.
@@ -21,14 +25,20 @@ const { readPng, meanAbsDiff, content, readWav, compareSamples } = require('./co
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-for (const need of ['url', 'shots', 'frame-tool', 'data-root', 'wav']) {
+for (const need of ['url', 'shots', 'frame-tool', 'data-root', 'wav', 'timeline']) {
     if (!args[need]) {
         console.error(`run.js: --${need} is needed`);
         process.exit(2);
     }
 }
 const only = args.only ? args.only.split(',') : null;
+const engine = args.browser || 'chromium';
+if (!['chromium', 'firefox'].includes(engine)) {
+    console.error(`run.js: --browser is chromium or firefox, not ${engine}`);
+    process.exit(2);
+}
 fs.mkdirSync(args.shots, { recursive: true });
+const timeline = JSON.parse(fs.readFileSync(args.timeline, 'utf8'));
 
 // The Chromium flags: software GL (SwiftShader through ANGLE) and no traffic
 // of its own. The "GO!" click is what starts the sound, as for a visitor, so
@@ -48,24 +58,30 @@ const CHROMIUM_FLAGS = ['--no-sandbox', '--use-angle=swiftshader', '--enable-uns
 // invitation drawn after other frame times (its flying character ten times
 // its size) 40.
 const FRAME_THRESHOLD = 8;
+// Positions of the show: rows counted from a place on the program's
+// timeline (invtro-timeline), as {order, row}.
+const rowIndex = (p) => p.order * timeline.rowsPerOrder + p.row;
+const atRow = (i) => ({ order: Math.floor(i / timeline.rowsPerOrder), row: i % timeline.rowsPerOrder });
+const rowsAfter = (name, rows) => atRow(rowIndex(timeline[name]) + rows);
+const audioMsPerRow = timeline.showEnd.audioMs / rowIndex(timeline.showEnd);
 // The positions screenshotted: the opening picture, the credits over the
-// grid, the title's polyhedron over the blocks, the block floor under the
+// grid, the title's polyhedron over the blocks, the block wall under the
 // invitation's panel as its first characters fly in.
 const SCENES = [
-    { name: 'opening', order: 0, row: 40 },
-    { name: 'credits', order: 1, row: 8 },
-    { name: 'title', order: 3, row: 24 },
-    { name: 'invitation', order: 7, row: 4 },
+    { name: 'opening', ...rowsAfter('openingStart', 40) },
+    { name: 'credits', ...rowsAfter('creditsStart', 8) },
+    { name: 'title', ...rowsAfter('titleTextStart', 24) },
+    { name: 'invitation', ...rowsAfter('invitationTextStart', 4) },
 ];
-// The end of the show and how long the whole of it may take in real time
-// (about 140 s, with the loading and a slow machine's margin).
-const END = { order: 17, row: 95 };
+// The end of the show: the program stops on the first frame at or past it.
+const END = rowsAfter('showEnd', 0);
 // The last frame drawn before it, on a page drawing at 4 frames a second or
 // more (about 59 ms of song time a row).
-const LAST_FRAME_BY = { order: 17, row: 91 };
-// The page records the song's first 10 s; they are compared once the show
-// has played past them.
-const SOUND_COMPARED_BY = { order: 2, row: 0 };
+const LAST_FRAME_BY = rowsAfter('showEnd', -4);
+// The page records the song's first 10 s as it sends them to Web Audio,
+// up to a queue ahead of what is heard; they are compared once 11 s have
+// been heard.
+const SOUND_COMPARED_BY = atRow(Math.ceil(11000 / audioMsPerRow));
 const SHOW_LIMIT_MS = 300000;
 
 let passed = 0, failed = 0;
@@ -107,14 +123,19 @@ async function clickControl(page, name) {
     await page.mouse.click(r.x + r.w / 2, r.y + r.h / 2);
 }
 
-async function openPage(browser, query) {
+const pageUrl = (query) => args.url.replace(/\/?$/, '/') + 'index.html' + query;
+
+// A new page at the query; `before` runs in the page ahead of its scripts
+// (a browser without WebGL, say); `viewport` replaces the desktop's.
+async function openPage(browser, query, options = {}) {
     const page = await browser.newPage();
-    await page.setViewport({ width: 1024, height: 768 });
+    await page.setViewport(options.viewport || { width: 1024, height: 768 });
     // Keys go to the page in front.
     await page.bringToFront();
     const errors = [];
     page.on('pageerror', (e) => errors.push(String(e)));
-    await page.goto(args.url.replace(/\/?$/, '/') + 'index.html' + query, { waitUntil: 'load' });
+    if (options.before) await page.evaluateOnNewDocument(options.before);
+    await page.goto(pageUrl(query), { waitUntil: 'load' });
     return { page, errors };
 }
 
@@ -180,6 +201,128 @@ async function simpleCase(browser, c) {
             !['message', 'show', 'loading'].includes(after), `state ${after}`);
     }
     check(`${c.name}: no script errors`, errors.length === 0, errors.join(' | '));
+    await page.close();
+}
+
+// A page thread busy for 300 ms in the middle of the show, with the sound
+// on the worklet (which must play on without a gap) and, for the figure, on
+// the fallback script node (fed by that thread).
+async function busyCase(browser) {
+    for (const path of ['script', 'worklet']) {
+        const { page, errors } = await openPage(browser, path === 'script' ? '?test=1&audio=script' : '?test=1');
+        if (!(await startShow(page, `busy ${path}`))) continue;
+        check(`busy ${path}: the sound plays on the ${path}`, (await hook(page, 'audioPath()')) === path,
+            `it plays on the ${await hook(page, 'audioPath()')}`);
+        await sleep(4000);
+        const before = { underruns: await hook(page, 'underruns()'), at: await hook(page, 'position()') };
+        await hook(page, 'busy(300)');
+        await sleep(2000);
+        const after = { underruns: await hook(page, 'underruns()'), at: await hook(page, 'position()') };
+        const gaps = after.underruns - before.underruns;
+        const detail = `${gaps} underruns across the busy 300 ms (${before.underruns} before it), ` +
+            `from ${pos(before.at)} to ${pos(after.at)}`;
+        // The script node runs on the busy thread: its figure is the
+        // comparison, not a requirement.
+        if (path === 'worklet') check('busy worklet: no gap in the sound', gaps === 0, detail);
+        else console.log(`     busy script: ${detail}`);
+        check(`busy ${path}: the show goes on`, after.at.ms > before.at.ms, detail);
+        check(`busy ${path}: no script errors`, errors.length === 0, errors.join(' | '));
+        await page.close();
+    }
+}
+
+// A phone in landscape: the whole stage in the window at 4:3, the dialog
+// and "GO!" by touch, the show running.
+async function phoneCase(browser) {
+    const viewport = { width: 844, height: 390, deviceScaleFactor: 1, isMobile: true, hasTouch: true, isLandscape: true };
+    const { page, errors } = await openPage(browser, '?test=1', { viewport });
+    if (!check('phone: the dialog appears', await waitState(page, 'dialog', 60000),
+        `state ${await hook(page, 'state()')}`)) return;
+    const stage = await page.evaluate(() => {
+        const r = document.getElementById('canvas').getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width, h: r.height, vw: window.innerWidth, vh: window.innerHeight };
+    });
+    const inside = stage.x >= 0 && stage.y >= 0 && stage.x + stage.w <= stage.vw + 0.5 && stage.y + stage.h <= stage.vh + 0.5;
+    check('phone: the whole stage fits the window at 4:3', inside && Math.abs(stage.w / stage.h - 4 / 3) < 0.01,
+        `canvas ${stage.w.toFixed(0)} x ${stage.h.toFixed(0)} at ${stage.x.toFixed(0)},${stage.y.toFixed(0)} ` +
+        `in ${stage.vw} x ${stage.vh}`);
+    await page.screenshot({ path: path.join(args.shots, 'phone-dialog.png') });
+    for (const control of ['windowed', 'go']) {
+        const r = await hook(page, `controlRect(${JSON.stringify(control)})`);
+        if (r) await page.touchscreen.tap(r.x + r.w / 2, r.y + r.h / 2);
+    }
+    if (check('phone: tapping "Windowed" and "GO!" starts the show', await waitState(page, 'show', 60000),
+        `state ${await hook(page, 'state()')}`)) {
+        await sleep(6000);
+        await hook(page, 'hold(true)');
+        await page.screenshot({ path: path.join(args.shots, 'phone-show.png') });
+        const at = await hook(page, 'position()');
+        await hook(page, 'hold(false)');
+        console.log(`     phone: the show screenshotted at ${pos(at)}`);
+    }
+    check('phone: no script errors', errors.length === 0, errors.join(' | '));
+    await page.close();
+}
+
+// A browser without WebGL, or without Web Audio: the page says so instead
+// of staying blank, and loads nothing more.
+const MISSING_CASES = [
+    { name: 'no-webgl', said: /WebGL/, before: () => {
+        const real = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function(kind, ...rest) {
+            return /webgl/.test(kind) ? null : real.call(this, kind, ...rest);
+        };
+    } },
+    { name: 'no-web-audio', said: /Web Audio/, before: () => {
+        delete window.AudioContext;
+        delete window.webkitAudioContext;
+    } },
+];
+
+async function missingCase(browser, c) {
+    const { page, errors } = await openPage(browser, '?test=1', { before: c.before });
+    await sleep(1000);
+    const seen = await page.evaluate(() => ({
+        text: document.getElementById('stage').innerText.trim(),
+        program: !!(window.Module && window.Module.invtro),
+    }));
+    check(`${c.name}: the page says what is missing`, c.said.test(seen.text), JSON.stringify(seen.text.slice(0, 140)));
+    check(`${c.name}: the program is not started`, !seen.program, `program ${seen.program ? 'started' : 'not started'}`);
+    await page.screenshot({ path: path.join(args.shots, `${c.name}.png`) });
+    check(`${c.name}: no script errors`, errors.length === 0, errors.join(' | '));
+    await page.close();
+}
+
+// What a shared link shows: the title and description, the still (a picture
+// of the show, there to fetch), the icon; the progress bar done by the dialog.
+async function shareCase(browser) {
+    const { page, errors } = await openPage(browser, '?test=1');
+    const meta = await page.evaluate(() => {
+        const get = (sel) => { const e = document.querySelector(sel); return e ? e.getAttribute('content') || e.getAttribute('href') : null; };
+        return { title: get('meta[property="og:title"]'), description: get('meta[property="og:description"]'),
+            image: get('meta[property="og:image"]'), icon: get('link[rel="icon"]') };
+    });
+    check('share: a title and a description for link previews', !!(meta.title && meta.description && meta.description.length > 40),
+        JSON.stringify(meta));
+    for (const [what, file] of [['still', meta.image], ['icon', meta.icon]]) {
+        const got = file ? await fetch(new URL(file, pageUrl('')).href) : null;
+        const body = got && got.ok ? Buffer.from(await got.arrayBuffer()) : null;
+        if (what === 'still' && body) {
+            fs.writeFileSync(path.join(args.shots, 'share.png'), body);
+            const c = content(readPng(path.join(args.shots, 'share.png')));
+            check('share: the still is a picture of the show', c.lumaStdDev > 10 && c.litShare > 0.05,
+                `${file}: ${body.length} bytes, luminance deviation ${c.lumaStdDev.toFixed(1)}, ${(100 * c.litShare).toFixed(1)} % lit`);
+        } else {
+            check(`share: the ${what} is served`, !!body && body.length > 100,
+                `${file}: ${got ? got.status + ', ' + (body ? body.length : 0) + ' bytes' : 'not named'}`);
+        }
+    }
+    if (check('share: the dialog appears', await waitState(page, 'dialog', 60000), `state ${await hook(page, 'state()')}`)) {
+        const bar = await page.evaluate(() => ({ hidden: document.getElementById('loading').hidden,
+            width: document.querySelector('#progress > div').style.width }));
+        check('share: the progress bar filled and went away', bar.hidden && bar.width === '100%', JSON.stringify(bar));
+    }
+    check('share: no script errors', errors.length === 0, errors.join(' | '));
     await page.close();
 }
 
@@ -368,27 +511,39 @@ function msOf(file) {
     return m ? Number(m[1]) : 0;
 }
 
+// Chromium headless with software GL; Firefox, whose headless mode has no
+// WebGL here, in a window on the X server of DISPLAY, driven through
+// WebDriver BiDi. Both are Debian's; nothing is downloaded.
+function launch() {
+    // A page busy drawing a slow frame answers late.
+    const common = { protocolTimeout: 120000 };
+    if (engine === 'firefox') {
+        return puppeteer.launch({ ...common, browser: 'firefox', executablePath: args['browser-path'] || '/usr/bin/firefox-esr',
+            headless: false, args: ['--width=1024', '--height=768'] });
+    }
+    return puppeteer.launch({ ...common, executablePath: args['browser-path'] || '/usr/bin/chromium', headless: true,
+        args: CHROMIUM_FLAGS });
+}
+
 (async () => {
     const t0 = Date.now();
-    const browser = await puppeteer.launch({
-        executablePath: args.chromium || '/usr/bin/chromium',
-        headless: true,
-        // A page busy drawing a slow frame answers late.
-        protocolTimeout: 120000,
-        args: CHROMIUM_FLAGS,
-    });
+    const browser = await launch();
     console.log(`     ${await browser.version()} started in ${seconds(t0)} s`);
     try {
         const run = (name) => !only || only.includes(name);
+        if (run('share')) await shareCase(browser);
+        for (const c of MISSING_CASES) if (run(c.name)) await missingCase(browser, c);
         for (const c of SIMPLE_CASES) if (run(c.name)) await simpleCase(browser, c);
         if (run('escape')) await escapeCase(browser);
+        if (run('busy')) await busyCase(browser);
+        if (run('phone')) await phoneCase(browser);
         if (run('show')) await showCase(browser);
     } catch (e) {
         check('the run', false, e.stack || String(e));
     } finally {
         await browser.close();
     }
-    console.log(`     all in ${seconds(t0)} s; screenshots in ${args.shots}`);
-    console.log(`${passed} passed, ${failed} failed`);
+    console.log(`     ${engine}: all in ${seconds(t0)} s; screenshots in ${args.shots}`);
+    console.log(`${engine}: ${passed} passed, ${failed} failed`);
     process.exit(failed ? 1 : 0);
 })();

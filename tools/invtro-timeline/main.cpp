@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         return std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
     }
     using namespace timeline;
-    std::printf("{\n");
+    std::printf("{\n  \"rowsPerOrder\": %u,\n", kRowsPerOrder);
     window("opening", kOpening);
     window("credits", kCredits);
     window("titleText", kTitleText);

@@ -217,9 +217,6 @@ void SwapGLBuffers(DeviceContext* dc) {
     if (dc) SDL_GL_SwapWindow(reinterpret_cast<Window*>(dc)->sdl);
 }
 
-// Nothing on the desktop shows or keeps what a frame was drawn for.
-void NoteFrame(uint32_t, uint32_t) {}
-
 void SetSwapInterval(int interval) { SDL_GL_SetSwapInterval(interval); }
 
 bool PollEvent(Event* event) {

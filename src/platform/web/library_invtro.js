@@ -1,10 +1,11 @@
 // library_invtro.js -- the page's side of the browser backend: the GL
-// canvas, the dialog overlay, keys, full screen, Web Audio and the run's
-// state. The C++ side (web_*.cpp) calls the invtro_web_* functions; the page
-// (index.html) reads Module.invtro for its lines and its test hooks.
+// canvas, the dialog overlay, mouse, touch and keys, full screen, the frames
+// and the run's state (the sound is library_invtro_audio.js). The C++ side
+// (web_*.cpp) calls the invtro_web_* functions; the page (index.html) reads
+// Module.invtro for its lines and its test hooks.
 
 mergeInto(LibraryManager.library, {
-  $Invtro__deps: ['$Browser'],
+  $Invtro__deps: ['$Browser', '$InvtroAudio'],
   $Invtro__postset: 'Invtro.init();',
   $Invtro: {
     state: 'loading-page',
@@ -17,14 +18,14 @@ mergeInto(LibraryManager.library, {
     overlayShown: false,
     modeDialog: false,
     fullscreen: null,   // the settled outcome of the request made on "GO!"
-    audio: {ctx: null, node: null, rate: 0, ring: 0, bytes: 0, cursor: 0, copied: 0, heard: 0, chunks: [],
-            refill: false, rec: null, recFrames: 0},
+    frames: 0,          // the show's frames presented, by the program's frame record
 
     init: function() {
       var page = Module['invtroPage'] || {};
       Invtro.page = page;
       Invtro.test = !!page.test;
       Invtro.noAudio = !!page.noAudio;
+      Invtro.audio = InvtroAudio;
       Module['invtro'] = Invtro;
       var overlay = page.overlayCanvas;
       if (overlay) {
@@ -34,6 +35,21 @@ mergeInto(LibraryManager.library, {
           Invtro.dialogMouse(0, e);
           e.preventDefault();
         });
+        // A finger is the left button. Its end answers inside the touch, so
+        // that "GO!" may still start sound and full screen; preventDefault
+        // keeps the browser from pressing once more with a mouse of its own.
+        var touch = function(kind) {
+          return function(e) {
+            var t = e.changedTouches[0];
+            if (!t || !Invtro.overlayShown || (kind != 0 && !Invtro.dragging)) return;
+            Invtro.dragging = kind != 2;
+            Invtro.dialogMouse(kind, t);
+            e.preventDefault();
+          };
+        };
+        overlay.addEventListener('touchstart', touch(0), {passive: false});
+        overlay.addEventListener('touchmove', touch(1), {passive: false});
+        overlay.addEventListener('touchend', touch(2), {passive: false});
       }
       window.addEventListener('mousemove', function(e) {
         if (Invtro.dragging && Invtro.overlayShown) Invtro.dialogMouse(1, e);
@@ -79,7 +95,7 @@ mergeInto(LibraryManager.library, {
     // browser lets a page start sound and go full screen.
     dialogAnswered: function(result) {
       if (!Invtro.modeDialog || result != 1 /* GO! */) return;
-      Invtro.unlockAudio();
+      InvtroAudio.unlock(Invtro.page.audioRate || 44000);
       Invtro.fullscreen = null;
       if (Module['_invtro_ui_fullscreen_checked']()) {
         var stage = Invtro.page.stage;
@@ -95,19 +111,18 @@ mergeInto(LibraryManager.library, {
       }
     },
 
-    // A context made and resumed inside the user's gesture; open() makes
-    // another at the program's rate when this one's differs.
-    unlockAudio: function() {
-      var a = Invtro.audio;
-      if (a.ctx) { a.ctx.resume(); return; }
-      var AC = window.AudioContext || window.webkitAudioContext;
-      if (!AC) return;
-      try {
-        a.ctx = new AC({sampleRate: Invtro.page.audioRate || 44000});
-        a.ctx.resume();
-      } catch (err) {
-        a.ctx = null;
+    // Reads the program's record of the frame about to be presented: a new
+    // count is a new frame of the show. True once the show has drawn one.
+    noteFrame: function() {
+      var q = Module['_invtro_frame_record']() >> 2;
+      var frames = HEAPU32[q];
+      if (frames != Invtro.frames) {
+        Invtro.frames = frames;
+        var position = HEAPU32[q + 1], ms = HEAPU32[q + 2];
+        Invtro.position = {order: position >>> 16, row: position & 0xFFFF, ms: ms};
+        if (Invtro.test && frames) Invtro.frameTimes.push(ms);
       }
+      return frames > 0;
     },
 
     controlRect: function(id) {
@@ -120,80 +135,6 @@ mergeInto(LibraryManager.library, {
       var q = p >> 2;
       return {x: r.left + HEAP32[q] * sx, y: r.top + HEAP32[q + 1] * sy,
               w: HEAP32[q + 2] * sx, h: HEAP32[q + 3] * sy};
-    },
-
-    // The samples the mixer handed to Web Audio from the song's start (the
-    // first ten seconds at most), interleaved stereo.
-    recordedAudio: function() {
-      var a = Invtro.audio;
-      if (!a.rec) return new Int16Array(0);
-      return a.rec.slice(0, a.recFrames * 2);
-    },
-
-    sampleRate: function() {
-      return Invtro.audio.rate || 0;
-    },
-
-    // Fills one buffer of the audio node from the ring, then lets the
-    // program refill what has been heard.
-    process: function(e) {
-      var a = Invtro.audio;
-      var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-      var n = left.length;
-      if (!a.bytes) {
-        left.fill(0);
-        right.fill(0);
-        return;
-      }
-      var frames = a.bytes >> 2, base = a.ring >> 1, cursor = a.cursor;
-      var rec = a.rec, recFrames = a.recFrames, recMax = rec ? rec.length >> 1 : 0;
-      for (var i = 0; i < n; i++) {
-        var l = HEAP16[base + cursor * 2], r = HEAP16[base + cursor * 2 + 1];
-        left[i] = l / 32768;
-        right[i] = r / 32768;
-        if (recFrames < recMax) {
-          rec[recFrames * 2] = l;
-          rec[recFrames * 2 + 1] = r;
-          recFrames++;
-        }
-        if (++cursor >= frames) cursor = 0;
-      }
-      a.cursor = cursor;
-      a.recFrames = recFrames;
-      a.chunks.push({t: e.playbackTime, frame: a.copied / 4, n: n});
-      if (a.chunks.length > 256) a.chunks.shift();
-      a.copied += n * 4;
-      if (a.refill) Module['_invtro_audio_refill']();
-    },
-
-    // Bytes of the ring heard so far: each buffer knows when the context
-    // plays it; the context's output timestamp says what is at the speaker.
-    audiblePosition: function() {
-      var a = Invtro.audio;
-      if (!a.ctx || !a.bytes || !a.chunks.length) return 0;
-      var now = a.ctx.currentTime - (a.ctx.outputLatency || 0);
-      if (a.ctx.getOutputTimestamp) {
-        var ts = a.ctx.getOutputTimestamp();
-        if (ts && ts.performanceTime > 0 && ts.contextTime > 0) {
-          now = ts.contextTime + Math.max(0, (performance.now() - ts.performanceTime) / 1000);
-          if (now > a.ctx.currentTime) now = a.ctx.currentTime;
-        }
-      }
-      var rate = a.ctx.sampleRate, frame = 0;
-      for (var i = a.chunks.length - 1; i >= 0; i--) {
-        var c = a.chunks[i];
-        if (c.t <= now) {
-          frame = c.frame + Math.min(c.n, Math.floor((now - c.t) * rate));
-          break;
-        }
-      }
-      // The timestamp is extrapolated between the context's updates and can
-      // step back a little; the position never does (the output would take
-      // a step back for a whole ring's lap to refill).
-      if (!(frame >= a.heard)) frame = a.heard;
-      if (frame > a.copied / 4) frame = a.copied / 4;
-      a.heard = frame;
-      return frame * 4;
     },
   },
 
@@ -208,12 +149,6 @@ mergeInto(LibraryManager.library, {
     Invtro.ended = {how: UTF8ToString(how), position: {order: p.order, row: p.row, ms: p.ms}};
   },
 
-  invtro_web_note_frame__deps: ['$Invtro'],
-  invtro_web_note_frame: function(order, row, ms) {
-    Invtro.position = {order: order, row: row, ms: ms >>> 0};
-    if (Invtro.test) Invtro.frameTimes.push(ms >>> 0);
-  },
-
   invtro_web_set_title: function(title) {
     document.title = UTF8ToString(title);
   },
@@ -225,12 +160,13 @@ mergeInto(LibraryManager.library, {
 
   invtro_web_wait_frame__deps: ['$Invtro'],
   invtro_web_wait_frame: function() {
+    var showing = Invtro.noteFrame() ? 1 : 0;
     return Asyncify.handleSleep(function(wakeUp) {
       var done = false;
       var go = function() {
         if (done || Invtro.held) return false;
         done = true;
-        wakeUp();
+        wakeUp(showing);
         return true;
       };
       var frame = function() { if (!go() && !done) requestAnimationFrame(frame); };
@@ -318,104 +254,5 @@ mergeInto(LibraryManager.library, {
     HEAP32[down >> 2] = e[0];
     HEAP32[key >> 2] = e[1];
     return 1;
-  },
-
-  invtro_web_audio_open__deps: ['$Invtro'],
-  invtro_web_audio_open: function(rate) {
-    return Asyncify.handleSleep(function(wakeUp) {
-      var a = Invtro.audio;
-      // Test mode can play a machine whose audio will not start.
-      if (Invtro.test && Invtro.noAudio) {
-        if (a.ctx) a.ctx.close();
-        a.ctx = null;
-        wakeUp(0);
-        return;
-      }
-      var AC = window.AudioContext || window.webkitAudioContext;
-      if (a.ctx && a.ctx.sampleRate != rate) {
-        a.ctx.close();
-        a.ctx = null;
-      }
-      if (!a.ctx) {
-        try {
-          a.ctx = AC ? new AC({sampleRate: rate}) : null;
-        } catch (err) {
-          a.ctx = null;
-        }
-      }
-      if (!a.ctx) {
-        wakeUp(0);
-        return;
-      }
-      a.ctx.resume();
-      var waited = 0;
-      var poll = function() {
-        if (a.ctx.state == 'running') {
-          a.rate = a.ctx.sampleRate;
-          a.node = a.ctx.createScriptProcessor(4096, 0, 2);
-          a.node.onaudioprocess = Invtro.process;
-          a.node.connect(a.ctx.destination);
-          wakeUp(1);
-        } else if (waited >= 3000) {
-          a.ctx.close();
-          a.ctx = null;
-          wakeUp(0);
-        } else {
-          waited += 50;
-          setTimeout(poll, 50);
-        }
-      };
-      poll();
-    });
-  },
-
-  invtro_web_audio_play__deps: ['$Invtro'],
-  invtro_web_audio_play: function(ring, bytes) {
-    var a = Invtro.audio;
-    a.ring = ring;
-    a.bytes = bytes;
-    a.cursor = 0;
-    a.copied = 0;
-    a.heard = 0;
-    a.chunks = [];
-    if (Invtro.test) {
-      a.rec = new Int16Array(Math.round(a.rate) * 2 * 10);
-      a.recFrames = 0;
-    }
-  },
-
-  invtro_web_audio_position__deps: ['$Invtro'],
-  invtro_web_audio_position: function() {
-    return Invtro.audiblePosition();
-  },
-
-  invtro_web_audio_stop__deps: ['$Invtro'],
-  invtro_web_audio_stop: function() {
-    var a = Invtro.audio;
-    a.ring = 0;
-    a.bytes = 0;
-    a.cursor = 0;
-    a.copied = 0;
-    a.heard = 0;
-    a.chunks = [];
-  },
-
-  invtro_web_audio_close__deps: ['$Invtro'],
-  invtro_web_audio_close: function() {
-    var a = Invtro.audio;
-    a.bytes = 0;
-    a.refill = false;
-    if (a.node) {
-      a.node.disconnect();
-      a.node.onaudioprocess = null;
-      a.node = null;
-    }
-    if (a.ctx) a.ctx.close();
-    a.ctx = null;
-  },
-
-  invtro_web_audio_refill__deps: ['$Invtro'],
-  invtro_web_audio_refill: function(on) {
-    Invtro.audio.refill = !!on;
   },
 });

@@ -23,9 +23,8 @@
 #undef glColor3ub
 #undef glColor4f
 
-// WebGL's depth calls (from OpenGL ES) are not in the desktop header.
+// WebGL's depth call (from OpenGL ES) is not in the desktop header.
 extern "C" void glClearDepthf(GLclampf depth);
-extern "C" void glDepthRangef(GLclampf nearValue, GLclampf farValue);
 
 namespace webgl {
 
@@ -46,6 +45,7 @@ GLubyte gColorUb[4];
 GLfloat gColorF[4];
 bool gInPrimitive = false;
 bool gVertexHasColor = false;
+bool gOffsetFaces = false;  // the primitive being drawn has its faces pushed back
 
 void replayColor() {
     switch (gColorCall) {
@@ -73,12 +73,7 @@ void edge(const GLfloat* a, const GLfloat* b) {
     glVertex3f(b[0], b[1], b[2]);
 }
 
-// Each triangle's three edges as lines. An outlined polygon's edges have
-// the depth of its face; a line's depth is only close to it, so the lines
-// are pulled a hair towards the viewer to pass the depth test on the faces
-// they border, as outlines do.
-void drawOutlines() {
-    glDepthRangef(0.0f, 0.9995f);
+void drawEdges() {
     glBegin(GL_LINES);
     for (size_t t = 0; t + 9 <= gVertices.size(); t += 9) {
         const GLfloat* v = gVertices.data() + t;
@@ -87,7 +82,33 @@ void drawOutlines() {
         edge(v + 6, v);
     }
     glEnd();
-    glDepthRangef(0.0f, 1.0f);
+}
+
+// Each triangle's three edges as lines. The faces under them were pushed
+// back (Begin), so an edge passes the depth test on the faces it borders
+// and stays hidden behind nearer ones, as the desktop's outlines do. The
+// desktop's smoothed lines cover about two pixels; WebGL draws one, so the
+// edges are drawn four times, the picture moved half a pixel each way.
+void drawOutlines() {
+    GLint matrixMode = GL_MODELVIEW;
+    GLint viewport[4] = {0, 0, 640, 480};
+    GLfloat projection[16];
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetFloatv(GL_PROJECTION_MATRIX, projection);
+    // Half a pixel in normalised device coordinates.
+    const GLfloat halfX = 1.0f / static_cast<GLfloat>(std::max(1, viewport[2]));
+    const GLfloat halfY = 1.0f / static_cast<GLfloat>(std::max(1, viewport[3]));
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    for (int k = 0; k < 4; k++) {
+        glLoadIdentity();
+        glTranslatef(k & 1 ? halfX : -halfX, k & 2 ? halfY : -halfY, 0.0f);
+        glMultMatrixf(projection);
+        drawEdges();
+    }
+    glPopMatrix();
+    glMatrixMode(static_cast<GLenum>(matrixMode));
 }
 
 // Each line as a quad gLineWidth wide, across the line in its x-y plane.
@@ -128,6 +149,22 @@ void Begin(GLenum mode) {
     gInPrimitive = true;
     gColorCall = ColorCall::None;
     gVertexHasColor = false;
+    // Filled triangles are the polyhedra whose edges the scenes outline
+    // next; a line has only about the depth of the face it lies on, so the
+    // faces go a little deeper than their edges. Quads are blocks: the
+    // desktop's 16-bit depth buffer ties a block's front with the steep
+    // sides drawn after it along their edge, and the less-or-equal test
+    // lets the dark sides show there as seams; WebGL's deeper buffer keeps
+    // them apart, so steep faces come forward by a pixel's worth of their
+    // slope.
+    gOffsetFaces = mode == GL_TRIANGLES || mode == GL_QUADS;
+    if (mode == GL_TRIANGLES) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+    } else if (mode == GL_QUADS) {
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, 0.0f);
+    }
     glBegin(mode);
 }
 
@@ -136,6 +173,8 @@ void End() {
         gInPrimitive = false;
         gColorCall = ColorCall::None;
         glEnd();
+        if (gOffsetFaces) glDisable(GL_POLYGON_OFFSET_FILL);
+        gOffsetFaces = false;
         return;
     }
     gCollecting = false;

@@ -12,12 +12,13 @@ extern "C" {
 void invtro_web_set_state(const char* state);
 // The show's end: how ("end" or "escape") and the last frame's position.
 void invtro_web_set_ended(const char* how);
-void invtro_web_note_frame(int order, int row, uint32_t ms);
 void invtro_web_set_title(const char* title);
 
 // Waits for the browser's next frame (and while the test hook holds the
 // picture); the program's thread of control yields to the page meanwhile.
-void invtro_web_wait_frame(void);
+// 1 once the show has drawn a frame (the page reads the program's frame
+// record at each present).
+int invtro_web_wait_frame(void);
 // Waits until the page's full-screen request (made on "GO!") is settled;
 // 1 when the canvas is full screen.
 int invtro_web_wait_fullscreen(void);

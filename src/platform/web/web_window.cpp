@@ -130,20 +130,15 @@ bool DeleteContext(GLContext* context) { return context != nullptr; }
 
 void SwapGLBuffers(DeviceContext* dc) {
     if (!dc) return;
-    invtro_web_wait_frame();
+    if (invtro_web_wait_frame() && !gShowBegun) {
+        gShowBegun = true;
+        web::SetState("show");
+    }
     std::memset(gPressedThisFrame, 0, sizeof gPressedThisFrame);
 }
 
 // The browser paces frames itself.
 void SetSwapInterval(int) {}
-
-void NoteFrame(uint32_t songPosition, uint32_t songTimeMs) {
-    if (!gShowBegun) {
-        gShowBegun = true;
-        web::SetState("show");
-    }
-    invtro_web_note_frame(static_cast<int>(songPosition >> 16), static_cast<int>(songPosition & 0xFFFF), songTimeMs);
-}
 
 bool PollEvent(Event* event) {
     if (gQuitPending) {

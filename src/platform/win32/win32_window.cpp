@@ -182,9 +182,6 @@ void SwapGLBuffers(DeviceContext* dc) {
     if (dc) SwapBuffers(hdcOf(dc));
 }
 
-// Nothing on the desktop shows or keeps what a frame was drawn for.
-void NoteFrame(uint32_t, uint32_t) {}
-
 void SetSwapInterval(int interval) {
     typedef BOOL(WINAPI * SwapIntervalProc)(int);
     PROC proc = wglGetProcAddress("wglSwapIntervalEXT");
