@@ -2,6 +2,7 @@
 # test.sh -- installs what is missing, builds everything and runs every test.
 # ./test.sh windows: the same for the Windows program, under Wine.
 # ./test.sh web: the web page, built and driven in Chromium and Firefox.
+# ./test.sh release: the party release made and checked (root).
 set -e
 if [ "${1:-}" = windows ]; then
     shift
@@ -10,6 +11,10 @@ fi
 if [ "${1:-}" = web ]; then
     shift
     exec "$(dirname "$0")/scripts/test_web.sh" "$@"
+fi
+if [ "${1:-}" = release ]; then
+    shift
+    exec "$(dirname "$0")/scripts/test_release.sh" "$@"
 fi
 source "$(dirname "$0")/scripts/common.sh"
 source "$(dirname "$0")/scripts/xvfb.sh"

@@ -8,8 +8,8 @@ display-mode dialog's picture as a 16-colour BMP, the window icon as a
 dialog template (src/platform/ui/mode_dialog_template.h).
 
 --controls prints the template for scripts that click the dialog: a line
-"dialog WIDTH HEIGHT", then a line "ID X Y W H" per control, in dialog
-units."""
+"dialog WIDTH HEIGHT", then a line "ID KIND X Y W H" per control with an
+id, in dialog units (ID is the id's name in dialog_model.h: kIdOk, ...)."""
 import os
 import re
 import struct
@@ -102,7 +102,7 @@ def icon_ico(argb, size):
 
 def mode_dialog_template(src):
     """(width, height, controls) of the display-mode dialog, in dialog units;
-    each control is (kind, numeric id, text, x, y, w, h)."""
+    each control is (kind, id's name or "-1", numeric id, text, x, y, w, h)."""
     with open(os.path.join(src, "platform", "ui", "mode_dialog_template.h")) as f:
         template = f.read()
     with open(os.path.join(src, "platform", "ui", "dialog_model.h")) as f:
@@ -112,14 +112,14 @@ def mode_dialog_template(src):
     pattern = r'\{ControlKind::(\w+), (kId\w+|-1), "((?:[^"\\]|\\.)*)", (\d+), (\d+), (\d+), (\d+)\}'
     for kind, name, text, x, y, w, h in re.findall(pattern, template):
         number = -1 if name == "-1" else ids[name]
-        controls.append((kind, number, text, int(x), int(y), int(w), int(h)))
+        controls.append((kind, name, number, text, int(x), int(y), int(w), int(h)))
     if not controls:
         sys.exit("win32_resources: no controls in the dialog template")
     return (c_constant(template, "kModeDialogWidthUnits"), c_constant(template, "kModeDialogHeightUnits"),
             controls)
 
 
-def rc_control(kind, number, text, x, y, w, h):
+def rc_control(kind, name, number, text, x, y, w, h):
     place = "%d, %d, %d, %d" % (x, y, w, h)
     if kind == "DefaultPushButton":
         return 'DEFPUSHBUTTON "%s", %d, %s, WS_TABSTOP' % (text, number, place)
@@ -182,8 +182,9 @@ MANIFEST = """<?xml version="1.0" encoding="UTF-8" standalone="yes"?>
 def print_controls(src):
     width, height, controls = mode_dialog_template(src)
     print("dialog %d %d" % (width, height))
-    for kind, number, text, x, y, w, h in controls:
-        print("%d %d %d %d %d" % (number, x, y, w, h))
+    for kind, name, number, text, x, y, w, h in controls:
+        if number != -1:
+            print("%s %s %d %d %d %d" % (name, kind, x, y, w, h))
 
 
 def main():

@@ -16,11 +16,14 @@ RUN_PACKAGES="cmake g++ make pkg-config libsdl2-dev libgl1-mesa-dev libglu1-mesa
 TEST_PACKAGES="googletest libgtest-dev xvfb xauth xdotool x11-utils pulseaudio pulseaudio-utils sox python3 libfreetype-dev fonts-dejavu-core fonts-dejavu-extra libxmp-dev xmp openmpt123 libopenmpt-dev ffmpeg clang libclang-rt-dev"
 
 # Packages for the Windows program: the mingw-w64 cross compilers (their
-# resource compiler comes with binutils), python3 for the resources, zip for
-# the release; and for its tests Wine (64-bit), GoogleTest's sources, a
-# virtual X server, xdotool, ImageMagick's screenshots and an audio server.
+# resource compiler and objdump come with binutils), python3 for the
+# resources and the import check, zip for the release; and for its tests
+# Wine (64-bit), GoogleTest's sources, a virtual X server, xdotool,
+# ImageMagick's screenshots and an audio server, and for the 32-bit Linux
+# build of the portable suites gcc-multilib and g++-multilib (which bring
+# the native compiler too) and QEMU's user-mode emulator.
 WINDOWS_PACKAGES="cmake make python3 zip g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64"
-WINDOWS_TEST_PACKAGES="wine wine64 googletest xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils"
+WINDOWS_TEST_PACKAGES="wine wine64 googletest xvfb xauth xdotool x11-utils imagemagick pulseaudio pulseaudio-utils gcc-multilib g++-multilib qemu-user-static"
 
 # Packages for the web page: Emscripten (with its clang, lld and binaryen,
 # whose wasm-opt the page's ASYNCIFY pass needs), CMake, python3 for the

@@ -8,7 +8,7 @@
 #   scripts/fresh_machine.sh [--keep] [ENTRY]
 #
 # --keep leaves the system in place; ENTRY is an entry of test.sh (windows,
-# web) run instead of the Linux suite.
+# web, release) run instead of the Linux suite.
 #
 # Needs root, debootstrap and git. The package mirror is the host's own, read
 # from its apt sources.
@@ -17,8 +17,8 @@ keep=0
 [ "${1:-}" = "--keep" ] && { keep=1; shift; }
 entry="${1:-}"
 case "$entry" in
-""|windows|web) ;;
-*) echo "fresh_machine.sh: unknown entry $entry (windows, web)" >&2; exit 2 ;;
+""|windows|web|release) ;;
+*) echo "fresh_machine.sh: unknown entry $entry (windows, web, release)" >&2; exit 2 ;;
 esac
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -27,29 +27,7 @@ for tool in debootstrap git chroot mount umount; do
     command -v "$tool" >/dev/null || { echo "fresh_machine.sh: needs $tool (apt-get install $tool)" >&2; exit 2; }
 done
 
-# The first Debian archive the host uses for bookworm itself (not the security
-# archive), from one-line or deb822 sources.
-host_mirror() {
-    local f
-    for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-        [ -r "$f" ] || continue
-        awk '$1 == "deb" { i = 2; if ($2 ~ /^\[/) { while (i <= NF && $i !~ /\]$/) i++; i++ }
-                           if ($(i + 1) == "bookworm") { print $i; exit } }' "$f"
-    done
-    for f in /etc/apt/sources.list.d/*.sources; do
-        [ -r "$f" ] || continue
-        # Stanzas are separated by blank lines; keep a stanza's URIs when its
-        # suites name bookworm.
-        awk 'BEGIN { RS = ""; FS = "\n" }
-             { uris = ""; suites = ""; types = ""; enabled = "yes"
-               for (k = 1; k <= NF; k++) {
-                   if ($k ~ /^URIs:/) { uris = $k; sub(/^URIs:[ \t]*/, "", uris) }
-                   if ($k ~ /^Suites:/) { suites = " " $k " " }
-                   if ($k ~ /^Types:/) { types = " " $k " " }
-                   if ($k ~ /^Enabled:[ \t]*no/) { enabled = "no" } }
-               if (enabled == "yes" && types ~ / deb / && suites ~ /[ \t]bookworm[ \t]/) { split(uris, u, /[ \t]+/); print u[1]; exit } }' "$f"
-    done
-}
+source "$ROOT/scripts/debian_root.sh"  # host_mirror
 mirror="$(host_mirror | head -1)"
 [ -n "$mirror" ] || { echo "fresh_machine.sh: found no bookworm archive in the host's apt sources" >&2; exit 2; }
 
@@ -148,8 +126,8 @@ echo "   took $((SECONDS - test_start)) s"
 echo "== the summary"
 if grep -q 'tests passed\|tests failed' "$log"; then
     sed -n '/tests passed\|tests failed/,$p' "$log"
-elif [ "$entry" = web ] && grep -q '^== ' "$log"; then
-    # The web entry's parts with their times, and the checks.
+elif [ "$entry" = web ] || [ "$entry" = release ] && grep -q '^== ' "$log"; then
+    # The entry's parts with their times, and the checks.
     grep '^== \|^ok \|^FAIL\|passed, .* failed' "$log"
     [ "$code" -eq 0 ] || { echo "== the log's end"; tail -30 "$log"; }
 else

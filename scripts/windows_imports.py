@@ -1,17 +1,22 @@
 #!/usr/bin/env python3
-"""windows_imports.py OBJDUMP_OUTPUT LIST OLDEST
+"""windows_imports.py OBJDUMP_OUTPUT LIST TARGET
 
-Checks a Windows program's imports against the oldest Windows it must run
-on. OBJDUMP_OUTPUT is what `objdump -p` prints for the program; LIST is the
-repository's list of the functions the program may import, each with the
-oldest Windows that has it (scripts/windows_imports.txt); OLDEST is that
-Windows' name in the list's order (2000, xp, xp-sp3, vista, 7, ...).
-Prints every imported function with its minimum and fails (exit 1) on one
-that the list lacks or that OLDEST lacks."""
+Checks a Windows program's imports against the oldest Windows it is for:
+Windows XP SP3 for the 32-bit program (TARGET i686), Windows 7 for the
+64-bit one (x86_64). OBJDUMP_OUTPUT is what `objdump -p` prints for the
+program; LIST is the repository's list of the functions the program may
+import, each with the oldest Windows that has it
+(scripts/windows_imports.txt). Prints every imported function with its
+minimum and fails (exit 1) on one that the list lacks or that the target's
+oldest Windows lacks."""
 import re
 import sys
 
 ORDER = ["2000", "xp", "xp-sp2", "xp-sp3", "vista", "7", "8", "8.1", "10"]
+# Each target's oldest Windows: XP SP3 is the oldest 32-bit Windows still
+# found on old party machines; the first 64-bit Windows that is still met
+# is 7 (64-bit XP and Vista were rare).
+OLDEST = {"i686": "xp-sp3", "x86_64": "7"}
 
 
 def imports(objdump_text):
@@ -51,12 +56,13 @@ def read_list(path):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[3] not in ORDER:
+    if len(sys.argv) != 4 or sys.argv[3] not in OLDEST:
         sys.exit(__doc__)
     with open(sys.argv[1]) as f:
         found = imports(f.read())
     minimum = read_list(sys.argv[2])
-    oldest = ORDER.index(sys.argv[3])
+    oldest_name = OLDEST[sys.argv[3]]
+    oldest = ORDER.index(oldest_name)
     failed = 0
     for dll, function in found:
         needs = minimum.get((dll, function))
@@ -68,7 +74,7 @@ def main():
             verdict = "ok"
         failed += verdict != "ok"
         print("  %-12s %-32s %-7s %s" % (dll, function, needs or "?", verdict))
-    print("%d imports, %d failed against Windows %s" % (len(found), failed, sys.argv[3]))
+    print("%d imports, %d failed against Windows %s" % (len(found), failed, oldest_name))
     return 1 if failed or not found else 0
 
 

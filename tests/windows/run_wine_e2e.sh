@@ -1,15 +1,23 @@
 #!/bin/bash
-# run_wine_e2e.sh SCENARIO INVTRO.EXE SHOTS_DIR
+# run_wine_e2e.sh SCENARIO INVTRO.EXE SHOTS_DIR [TIMELINE.json]
 #
 # One end-to-end run of the Windows program under Wine, on the X display in
 # DISPLAY (a private Xvfb) with the Wine prefix in WINEPREFIX, driven with
 # xdotool. Wine's exit code is checked together with the program's own
 # evidence: its windows, its stderr, the sound it sent to the sink.
-#   dialog     the display-mode dialog shows its picture; Escape exits 0
-#   windowed   "Windowed" + "GO!": the 640 x 480 window, 10 s of show with
-#              sound reaching a PulseAudio null sink, Escape exits 0
-#   no-sound   no audio server: "Could not initialize sound system!"
-#   full-show  the whole show to its own end, exit 0
+#   dialog        the display-mode dialog shows its picture; Escape exits 0
+#   windowed      "Windowed" + "GO!": the 640 x 480 window, 10 s of show with
+#                 sound reaching a PulseAudio null sink, Escape exits 0
+#   alt-f4        the show window closed with Alt+F4 exits 0
+#   fullscreen-yes, fullscreen-no
+#                 "Fullscreen" + "GO!" where the mode cannot change (Xvfb
+#                 has one screen size): the "Tesk GL" question; Yes shows
+#                 the show in a window, No says the program will close and
+#                 it exits 0
+#   no-sound      no audio server: "Could not initialize sound system!"
+#   full-show     the whole show to its own end, exit 0: the sound lasts the
+#                 song's length (TIMELINE.json, from invtro-timeline) and the
+#                 program ends soon after the song reaches its end
 set -u
 scenario="$1"
 exe="$2"
@@ -92,26 +100,51 @@ start_pulse() {
     start_pulse_sink "$work" invtro_wine || fail "pulseaudio did not start: $(cat "$work/pulse.log")"
     parec -d invtro_wine.monitor --rate=44000 --channels=2 --format=s16le >"$work/capture.raw" &
     rec_pid=$!
+    # The recording's first sample, on the wall clock: sound and exit times
+    # are read against it.
+    recording_started=$(now)
+}
+
+# click_control DIALOG ID: clicks the dialog's control ID (its name in
+# src/platform/ui/dialog_model.h) at the same place of it in the dialog's
+# own pixels, whatever the system's dialog font: from the template in dialog
+# units (cmake/win32_resources.py --controls).
+click_control() {
+    local dialog="$1" id="$2" w h units_w units_h kind x y cw ch
+    read -r w h < <(xwininfo -id "$dialog" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
+    read -r units_w units_h < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" |
+        awk '$1 == "dialog" {print $2, $3}')
+    read -r kind x y cw ch < <(python3 "$here/../../cmake/win32_resources.py" --controls "$src" |
+        awk -v id="$id" '$1 == id {print $2, $3, $4, $5, $6}')
+    [ -n "$kind" ] || fail "the dialog template has no control $id"
+    # A radio button is clicked on its circle, a push button in its middle.
+    local px=$((x + cw / 2))
+    [ "$kind" = Radio ] && px=$((x + 5))
+    click "$dialog" $((w * px / units_w)) $((h * (y + ch / 2) / units_h))
+}
+
+# choose_mode ID: the radio button ID (kIdWindowed, kIdFullscreen), then GO!.
+choose_mode() {
+    local dialog
+    dialog="$(wait_for "$title" dialog 60)" || fail "no display-mode dialog appeared"
+    click_control "$dialog" "$1"
+    sleep 0.5
+    click_control "$dialog" kIdOk
 }
 
 # Windowed + GO! in the dialog, then the show window's id.
 start_windowed() {
-    local dialog
-    dialog="$(wait_for "$title" dialog 60)" || fail "no display-mode dialog appeared"
-    # The radio button and the default button, in the dialog's own pixels
-    # (dialog units 81,35 and 5,60 of the template, 8-point font).
-    local w h
-    read -r w h < <(xwininfo -id "$dialog" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w, h}')
-    click "$dialog" $((w * 88 / 142)) $((h * 40 / 81))
-    sleep 0.5
-    click "$dialog" $((w * 35 / 142)) $((h * 67 / 81))
+    choose_mode kIdWindowed
     wait_for "$title" 640x480 60 || fail "no 640 x 480 window titled \"$title\" appeared"
 }
+
+now() { date +%s.%N; }
 
 case "$scenario" in
     no-sound) env -u PULSE_SERVER XDG_RUNTIME_DIR=/nonexistent wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
     dialog) wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
-    windowed|full-show) start_pulse; wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
+    windowed|full-show|alt-f4|fullscreen-yes|fullscreen-no)
+        start_pulse; wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
     *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 pid=$!
@@ -154,18 +187,52 @@ case "$scenario" in
         [ -z "$(windows_named "$title")" ] || fail "a window is left after the box"
         echo "exit code after the sound failure: $code"
         ;;
-    full-show)
+    alt-f4)
         show="$(start_windowed)" || exit 1
-        shown=$SECONDS
+        sleep 3
+        xdotool windowfocus "$show" && sleep 0.3 && xdotool mousemove --window "$show" 20 20
+        xdotool keydown alt && xdotool key F4 && xdotool keyup alt
+        wait_exit 30 || fail "the program did not end after Alt+F4"
+        [ "$code" = 0 ] || fail "exit code $code after Alt+F4"
+        [ -z "$(windows_named "$title")" ] || fail "a window is left after Alt+F4"
+        ;;
+    fullscreen-yes|fullscreen-no)
+        choose_mode kIdFullscreen
+        box="$(wait_for "Tesk GL" any 60)" || fail "no \"Tesk GL\" question appeared"
+        shot "$box" "$scenario-question"
+        if [ "$scenario" = fullscreen-yes ]; then
+            send_key "$box" Return
+            show="$(wait_for "$title" 640x480 60)" || fail "no 640 x 480 window after Yes"
+            sleep 8
+            shot "$show" fullscreen-yes-show
+            python3 "$here/wine_checks.py" scene "$work/fullscreen-yes-show.ppm" || fail "the window shows no drawn frame"
+            send_key "$show" Escape
+        else
+            send_key "$box" n
+            box="$(wait_for ERROR any 30)" || fail "no \"ERROR\" box after No"
+            grep -q 'Program Will Now Close.' "$log" || fail "the box does not say \"Program Will Now Close.\""
+            send_key "$box" Return
+        fi
+        wait_exit 30 || fail "the program did not end"
+        [ "$code" = 0 ] || fail "exit code $code"
+        [ -z "$(windows_named "$title")" ] || fail "a window is left"
+        ;;
+    full-show)
+        timeline="${4:-}"
+        [ -f "$timeline" ] || fail "full-show needs the timeline (invtro-timeline's JSON)"
+        show="$(start_windowed)" || exit 1
+        shown=$(now)
         sleep 40
         shot "$show" full-show-40s
         python3 "$here/wine_checks.py" scene "$work/full-show-40s.ppm" || fail "the window shows no drawn frame at 40 s"
         wait_exit 400 || fail "the show did not end by itself"
+        ended=$(now)
+        sleep 1
         kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
         [ "$code" = 0 ] || fail "exit code $code at the end of the show"
         grep -q 'Could not' "$log" && fail "the program reported an error"
-        python3 "$here/wine_checks.py" level "$work/capture.raw" || fail "no sound reached the sink"
-        echo "the show ran $((SECONDS - shown)) s from its window to its end"
+        python3 "$here/wine_checks.py" show "$work/capture.raw" "$timeline" "$recording_started" "$shown" "$ended" ||
+            fail "the sound does not match the show"
         ;;
 esac
 echo "PASS (wine $scenario) in $((SECONDS - start)) s"

@@ -22,7 +22,6 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "scripts"))
 import windows_imports  # noqa: E402
 
-OLDEST = {"i686": "xp-sp3", "x86_64": "7"}
 # (symbol pattern, argument bytes) of what Windows calls into.
 CALLED_BY_WINDOWS = [
     (r"__ZN8platform12_GLOBAL__N_110windowProcE\w*@(\d+)", 16),
@@ -90,7 +89,7 @@ def check_procedures(exe, failures):
 
 
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in OLDEST:
+    if len(sys.argv) != 4 or sys.argv[1] not in windows_imports.OLDEST:
         sys.exit(__doc__)
     target, exe, src = sys.argv[1], sys.argv[2], sys.argv[3]
     failures = []
@@ -99,7 +98,7 @@ def main():
     with open(dump, "w") as f:
         f.write(headers)
     listed = subprocess.run([sys.executable, windows_imports.__file__, dump,
-                             os.path.join(HERE, "..", "..", "scripts", "windows_imports.txt"), OLDEST[target]],
+                             os.path.join(HERE, "..", "..", "scripts", "windows_imports.txt"), target],
                             capture_output=True, text=True)
     print(listed.stdout.splitlines()[-1] if listed.stdout else listed.stderr)
     if listed.returncode != 0:

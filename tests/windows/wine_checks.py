@@ -5,6 +5,11 @@
   wine_checks.py scene SHOT.ppm             a drawn frame: many colours, not black
   wine_checks.py level CAPTURE.raw          RMS level (dBFS) of 16-bit stereo,
                                             fails below -40 dBFS
+  wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START SHOWN ENDED
+                                            a whole show's sound: it lasts the
+                                            song's length, and the program
+                                            ended soon after it (times in
+                                            seconds on the wall clock)
 Screenshots are binary PPM files (ImageMagick's import writes them)."""
 import math
 import os
@@ -105,7 +110,58 @@ def level(capture):
     return 0 if loudest > -40 and sounding >= 3 else 1
 
 
+# A run on a busy machine (load 17 on two cores) sounded 5 s short of the
+# song: the sink's recording loses stretches when the machine is starved.
+LENGTH_TOLERANCE_S = 8.0
+# From the song's end to the program's exit: the window's teardown under
+# Wine (about 3 s measured).
+EXIT_WITHIN_S = 8.0
+
+
+def sounding_span(capture, window_s=0.01, floor_db=-50.0):
+    """(first, last) second of the recording whose 10 ms windows carry sound,
+    or None."""
+    import array
+    with open(capture, "rb") as f:
+        data = f.read()
+    samples = array.array("h", data[:len(data) // 4 * 4])
+    if sys.byteorder != "little":
+        samples.byteswap()
+    step = int(44000 * window_s) * 2
+    floor = (10 ** (floor_db / 20) * 32768) ** 2
+    first = last = None
+    for start in range(0, len(samples) - step + 1, step):
+        chunk = samples[start:start + step]
+        if sum(s * s for s in chunk) / step > floor:
+            if first is None:
+                first = start
+            last = start + step
+    if first is None:
+        return None
+    return first / 88000.0, last / 88000.0
+
+
+def show(capture, timeline_path, recording_start, shown, ended):
+    import json
+    with open(timeline_path) as f:
+        song_s = json.load(f)["showEnd"]["audioMs"] / 1000.0
+    span = sounding_span(capture)
+    if span is None:
+        print("no sound in the recording")
+        return 1
+    first, last = span
+    sounded = last - first
+    loading = recording_start + first - shown
+    exit_after = ended - (recording_start + last)
+    print("sound: %.2f s (the song to the show's end: %.2f s); loading %.2f s; exit %.2f s after the last sound"
+          % (sounded, song_s, loading, exit_after))
+    ok = abs(sounded - song_s) <= LENGTH_TOLERANCE_S and -1.0 <= exit_after <= EXIT_WITHIN_S
+    return 0 if ok else 1
+
+
 def main():
+    if len(sys.argv) == 7 and sys.argv[1] == "show":
+        return show(sys.argv[2], sys.argv[3], *(float(v) for v in sys.argv[4:7]))
     if len(sys.argv) >= 2 and sys.argv[1] == "picture" and len(sys.argv) == 4:
         return picture(sys.argv[2], sys.argv[3])
     if len(sys.argv) == 3 and sys.argv[1] == "scene":

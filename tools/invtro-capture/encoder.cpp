@@ -4,10 +4,13 @@
 #include "encoder.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -22,9 +25,13 @@ namespace capture {
 
 namespace {
 
-// The pipe's capacity is raised to hold a whole frame, so that a frame goes
-// in with one write while the encoder works on the one before.
+// The pipe's capacity is raised, so that a small frame goes in with one
+// write while the encoder works on the one before.
 constexpr int kPipeBytes = 1 << 20;
+// The backlog of converted pictures the writer may hold while FFmpeg reads
+// sound: two seconds at 60 fps, and no more than 256 MB.
+constexpr size_t kBacklogFrames = 120;
+constexpr size_t kBacklogBytes = size_t{256} << 20;
 
 // Starts args with its stdin (in == true) or stdout (in == false) on a pipe
 // whose other end is returned in *fd; with soundFd, also a pipe into its
@@ -84,20 +91,6 @@ int reap(pid_t pid, double* cpuSeconds) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-bool writeAll(int fd, const void* data, size_t bytes) {
-    const uint8_t* p = static_cast<const uint8_t*>(data);
-    while (bytes > 0) {
-        const ssize_t n = write(fd, p, bytes);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        bytes -= static_cast<size_t>(n);
-    }
-    return true;
-}
-
 double threadCpu() {
     timespec t;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -140,6 +133,8 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
     std::signal(SIGPIPE, SIG_IGN);
     width = frameWidth;
     height = frameHeight;
+    wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wakeFd < 0) return false;
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
     // x264's superfast preset at CRF 16 with the animation tuning, and
     // veryfast's look-ahead of 10 frames with macroblock trees, which keep
@@ -165,8 +160,15 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
                  "smpte170m", "-color_range", "tv", "-c:a", "aac", "-b:a", "192k", "-ar", "48000", "-movflags",
                  "+faststart", "-f", "mp4", "file:" + path},
                 true, true, &videoFd, &soundFd);
-    if (pid < 0) return false;
+    if (pid < 0) {
+        close(wakeFd);
+        wakeFd = -1;
+        return false;
+    }
     fcntl(videoFd, F_SETPIPE_SZ, kPipeBytes);
+    // Our ends only: the writer waits on both pipes at once.
+    fcntl(videoFd, F_SETFL, fcntl(videoFd, F_GETFL) | O_NONBLOCK);
+    fcntl(soundFd, F_SETFL, fcntl(soundFd, F_GETFL) | O_NONBLOCK);
     for (Slot& slot : slots) slot.rgba.resize(static_cast<size_t>(width) * height * 4);
     filled = next = 0;
     closing = failed = false;
@@ -174,44 +176,110 @@ bool VideoEncoder::Open(const std::string& program, const std::string& path, int
     return true;
 }
 
-void VideoEncoder::writerLoop() {
+// Takes the next filled slot, if any: its picture converted into *i420
+// (left empty for a sound-only slot) and its sound appended to *sound as
+// bytes. The slot is free again on return.
+bool VideoEncoder::takeSlot(std::vector<uint8_t>* i420, std::vector<uint8_t>* sound) {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (filled == 0) return false;
+    Slot& slot = slots[next];
+    lock.unlock();
+    const double t0 = threadCpu();
     const size_t pixels = static_cast<size_t>(width) * height;
-    std::vector<uint8_t> i420(pixels * 3 / 2);
-    std::vector<int16_t> sound;
-    bool ok = true;
+    i420->clear();
+    if (slot.hasPicture && !failed) {
+        i420->resize(pixels * 3 / 2);
+        RgbaToI420(slot.rgba.data(), width, height, i420->data(), i420->data() + pixels,
+                   i420->data() + pixels + pixels / 4);
+    }
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(slot.sound.data());
+    sound->insert(sound->end(), bytes, bytes + slot.sound.size() * 2);
+    convertCpu += threadCpu() - t0;
+    lock.lock();
+    filled--;
+    next ^= 1;
+    changed.notify_all();
+    return true;
+}
+
+void VideoEncoder::writerLoop() {
+    const size_t frameBytes = static_cast<size_t>(width) * height * 3 / 2;
+    // Enough for FFmpeg's start-up at any size, within a bounded memory.
+    const size_t maxBacklog = std::max<size_t>(2, std::min<size_t>(kBacklogFrames, kBacklogBytes / frameBytes));
+    std::deque<std::vector<uint8_t>> pictures;  // converted, not yet written
+    std::vector<std::vector<uint8_t>> spare;    // written, kept for reuse
+    size_t pictureDone = 0;                     // bytes of the front picture written
+    std::vector<uint8_t> sound;                 // not yet written
+    size_t soundDone = 0;
     for (;;) {
-        std::unique_lock<std::mutex> lock(mutex);
-        changed.wait(lock, [&] { return filled > 0 || closing; });
-        if (filled == 0) return;
-        Slot& slot = slots[next];
-        lock.unlock();
-        // The slot is the writer's until it is handed back; converting it
-        // first frees it for the next frame while the pipes take this one.
-        const bool picture = slot.hasPicture;
-        double t0 = threadCpu();
-        if (ok && picture) {
-            RgbaToI420(slot.rgba.data(), width, height, i420.data(), i420.data() + pixels,
-                       i420.data() + pixels + pixels / 4);
+        const bool pending = !pictures.empty() || soundDone < sound.size();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!pending) changed.wait(lock, [&] { return filled > 0 || closing; });
+            if (!pending && filled == 0) return;  // closing, and all is written
         }
-        sound.swap(slot.sound);
-        double t1 = threadCpu();
-        convertCpu += t1 - t0;
-        lock.lock();
-        filled--;
-        next ^= 1;
-        changed.notify_all();
-        lock.unlock();
-        // The sound first: it is at most a block behind the picture.
-        if (ok) {
-            ok = writeAll(soundFd, sound.data(), sound.size() * 2) &&
-                 (!picture || writeAll(videoFd, i420.data(), i420.size()));
+        if (pictures.size() < maxBacklog) {
+            std::vector<uint8_t> i420;
+            if (!spare.empty()) {
+                i420.swap(spare.back());
+                spare.pop_back();
+            }
+            const bool took = takeSlot(&i420, &sound);
+            if (took && !i420.empty()) {
+                pictures.push_back(std::move(i420));
+            } else if (i420.capacity() > 0) {
+                spare.push_back(std::move(i420));
+            }
+            if (took) continue;  // every filled slot first: its sound may be what FFmpeg waits for
         }
-        pipeCpu += threadCpu() - t1;
+        if (failed) {  // nothing more goes out; slots are still taken so that Write never waits for ever
+            pictures.clear();
+            sound.clear();
+            soundDone = 0;
+            continue;
+        }
+        const double t0 = threadCpu();
+        pollfd fds[3] = {{soundFd, static_cast<short>(soundDone < sound.size() ? POLLOUT : 0), 0},
+                         {videoFd, static_cast<short>(pictures.empty() ? 0 : POLLOUT), 0},
+                         {wakeFd, POLLIN, 0}};
+        bool ok = poll(fds, 3, -1) >= 0 || errno == EINTR;
+        if (fds[2].revents & POLLIN) {
+            uint64_t count;
+            ok = (read(wakeFd, &count, sizeof count) > 0 || errno == EAGAIN) && ok;
+        }
+        if (ok && (fds[0].revents & (POLLOUT | POLLERR))) {
+            const ssize_t n = write(soundFd, sound.data() + soundDone, sound.size() - soundDone);
+            ok = n >= 0 || errno == EAGAIN || errno == EINTR;
+            soundDone += n > 0 ? static_cast<size_t>(n) : 0;
+            if (soundDone == sound.size()) {
+                sound.clear();
+                soundDone = 0;
+            }
+        }
+        if (ok && (fds[1].revents & (POLLOUT | POLLERR))) {
+            const std::vector<uint8_t>& front = pictures.front();
+            const ssize_t n = write(videoFd, front.data() + pictureDone, front.size() - pictureDone);
+            ok = n >= 0 || errno == EAGAIN || errno == EINTR;
+            pictureDone += n > 0 ? static_cast<size_t>(n) : 0;
+            if (pictureDone == front.size()) {
+                spare.push_back(std::move(pictures.front()));
+                pictures.pop_front();
+                pictureDone = 0;
+            }
+        }
+        pipeCpu += threadCpu() - t0;
         if (!ok) {
-            lock.lock();
+            std::lock_guard<std::mutex> lock(mutex);
             failed = true;
             changed.notify_all();
         }
+    }
+}
+
+void VideoEncoder::wake() {
+    const uint64_t one = 1;
+    if (write(wakeFd, &one, sizeof one) < 0) {
+        // The counter is already non-zero: the writer will wake anyway.
     }
 }
 
@@ -230,6 +298,8 @@ bool VideoEncoder::Write(const uint8_t* rgba, const int16_t* sound, size_t sound
     lock.lock();
     filled++;
     changed.notify_all();
+    lock.unlock();
+    wake();
     return true;
 }
 
@@ -240,10 +310,12 @@ bool VideoEncoder::Close() {
         closing = true;
         changed.notify_all();
     }
+    wake();
     writer.join();
     close(videoFd);
     close(soundFd);
-    videoFd = soundFd = -1;
+    close(wakeFd);
+    videoFd = soundFd = wakeFd = -1;
     const int code = reap(pid, &cpuSeconds);
     pid = -1;
     return code == 0 && !failed;

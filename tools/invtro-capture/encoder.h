@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +24,11 @@ std::string MissingEncoder(const std::string& program);
 
 // A writer thread feeds the encoder, so that the next frame is drawn while
 // this one is converted and written: Write copies into one of two slots and
-// returns at once unless both are still waiting.
+// returns at once unless both are still waiting. The writer converts the
+// pictures into a backlog and writes the sound and the pictures as each
+// pipe takes them: FFmpeg reads its two inputs in turns of its own choosing,
+// and waits for more sound while pictures are queued (at start-up, tens of
+// frames' worth), which one blocking write after the other would never send.
 class VideoEncoder {
 public:
     VideoEncoder() = default;
@@ -55,9 +60,12 @@ private:
         std::vector<int16_t> sound;
     };
     void writerLoop();
+    bool takeSlot(std::vector<uint8_t>* i420, std::vector<uint8_t>* sound);
+    void wake();
 
     pid_t pid = -1;
     int videoFd = -1, soundFd = -1;
+    int wakeFd = -1;  // tells a writer waiting on the pipes that a slot is filled
     int width = 0, height = 0;
     std::thread writer;
     std::mutex mutex;
