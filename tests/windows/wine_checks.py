@@ -6,8 +6,8 @@
   wine_checks.py level CAPTURE.raw          RMS level (dBFS) of 16-bit stereo,
                                             fails below -40 dBFS
   wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START GO ENDED
-                                            a whole show's sound: it lasts the
-                                            song's length, and the program
+                                            a whole show's sound: it sounds for
+                                            the song's length, and the program
                                             ended soon after it (times in
                                             seconds on the wall clock: the
                                             recording's start, the click on
@@ -112,16 +112,21 @@ def level(capture):
     return 0 if loudest > -40 and sounding >= 3 else 1
 
 
-# A run on a busy machine (load 17 on two cores) sounded 5 s short of the
-# song: the sink's recording loses stretches when the machine is starved.
+# The sound's length without the silences inside it against the song's:
+# what sounded is each row of the song once, at its speed. The whole span
+# from the first to the last sound is longer on a busy machine, where the
+# sink plays silence while Wine feeds it late and the show waits for it
+# (measured: 154 s with 17.7 s of silence inside, at a load of 10 on two
+# cores); the song's own rests are about 3.6 s.
 LENGTH_TOLERANCE_S = 8.0
 # From the song's end to the program's exit: the window's teardown under
-# Wine (about 3 s measured).
+# Wine (about 4.5 s measured).
 EXIT_WITHIN_S = 8.0
 
 
 def sounding_span(capture, window_s=0.01, floor_db=-50.0):
     """(first, last) second of the recording whose 10 ms windows carry sound,
+    the seconds of silence between them and the longest of those silences;
     or None."""
     import array
     with open(capture, "rb") as f:
@@ -146,10 +151,7 @@ def sounding_span(capture, window_s=0.01, floor_db=-50.0):
             run += 1
     if first is None:
         return None
-    # Silence within the sound: the song's own rests, and the stretches the
-    # sink played no sound while the program's was late.
-    print("silence within the sound: %.2f s, the longest %.2f s" % (silent_inside * window_s, longest * window_s))
-    return first / 88000.0, last / 88000.0
+    return first / 88000.0, last / 88000.0, silent_inside * window_s, longest * window_s
 
 
 def show(capture, timeline_path, recording_start, go, ended):
@@ -160,12 +162,13 @@ def show(capture, timeline_path, recording_start, go, ended):
     if span is None:
         print("no sound in the recording")
         return 1
-    first, last = span
-    sounded = last - first
+    first, last, silence, longest = span
+    sounded = last - first - silence
     loading = recording_start + first - go
     exit_after = ended - (recording_start + last)
-    print("sound: %.2f s (the song to the show's end: %.2f s); loading %.2f s; exit %.2f s after the last sound"
-          % (sounded, song_s, loading, exit_after))
+    print("sound: %.2f s from the first to the last, %.2f s of it silence (the longest %.2f s): %.2f s sounded, "
+          "the song to the show's end is %.2f s" % (last - first, silence, longest, sounded, song_s))
+    print("loading %.2f s from GO!; exit %.2f s after the last sound" % (loading, exit_after))
     ok = abs(sounded - song_s) <= LENGTH_TOLERANCE_S and -1.0 <= exit_after <= EXIT_WITHIN_S
     return 0 if ok else 1
 
