@@ -1,8 +1,8 @@
 #!/bin/bash
 # release_linux.sh -- builds the Linux program for people who do not build
 # it: out/linux/korvan10-invtro-linux-x86_64.tar.gz, a folder with the
-# program, Data/, a start script and a short text. Root; takes about ten
-# minutes the first time, a minute after.
+# program, Data/, a start script and a short text. Root; takes a quarter of
+# an hour the first time (the Debian 11 system and SDL2), a minute after.
 #
 # The program is built in a minimal Debian 11 system (build-release-linux/,
 # kept between runs), so that it asks for no newer C library than Debian

@@ -60,9 +60,12 @@ qemu_i386_disable
 echo "== 32-bit portable suites under QEMU in $((SECONDS - t0)) s"
 
 # The full show's checks read the song's length from the timeline.
-TIMELINE_JSON="$BUILD-timeline.json"
-g++ -std=c++17 -O1 -I"$ROOT/src" "$ROOT/tools/invtro-timeline/main.cpp" -o "$BUILD-invtro-timeline"
-"$BUILD-invtro-timeline" >"$TIMELINE_JSON"
+# A folder of its own, so that nothing lands beside the sources.
+HOST_TOOLS="$BUILD-host"
+mkdir -p "$HOST_TOOLS"
+TIMELINE_JSON="$HOST_TOOLS/timeline.json"
+g++ -std=c++17 -O1 -I"$ROOT/src" "$ROOT/tools/invtro-timeline/main.cpp" -o "$HOST_TOOLS/invtro-timeline"
+"$HOST_TOOLS/invtro-timeline" >"$TIMELINE_JSON"
 
 start_xvfb 1024x768 160 190 || { echo "no virtual X server could be started" >&2; exit 1; }
 export WINEDEBUG=-all

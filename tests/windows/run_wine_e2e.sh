@@ -130,6 +130,8 @@ choose_mode() {
     click_control "$dialog" "$1"
     sleep 0.5
     click_control "$dialog" kIdOk
+    # Loading is timed from here: the window opens at once, then loads.
+    now >"$work/go-clicked"
 }
 
 # Windowed + GO! in the dialog, then the show window's id.
@@ -143,8 +145,22 @@ now() { date +%s.%N; }
 case "$scenario" in
     no-sound) env -u PULSE_SERVER XDG_RUNTIME_DIR=/nonexistent wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
     dialog) wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
-    windowed|full-show|alt-f4|fullscreen-yes|fullscreen-no)
+    windowed|alt-f4|fullscreen-yes|fullscreen-no)
         start_pulse; wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
+    full-show)
+        # The show's length is measured against the sound the sink played,
+        # and Wine's position is what the sink took. On a machine that other
+        # jobs keep busy, Wine's thread that feeds the sound server runs
+        # late, the server's stream runs dry and waits, and the show
+        # stretches (measured at a load of 7 to 13 on two cores: 189 to
+        # 257 s of sound, 40 to 68 s of it silence, for 136 s of song). A
+        # deeper buffer at the server (300 ms instead of libpulse's default)
+        # and, as root, both ahead of the other jobs keep the sound path out
+        # of the measurement (139 s, 3.6 s of silence: the song's rests).
+        start_pulse
+        [ "$(id -u)" -eq 0 ] && renice -n -10 -p "$(cat "$PULSE_RUNTIME_PATH/pid")" >/dev/null
+        PULSE_LATENCY_MSEC=300 nice -n "$([ "$(id -u)" -eq 0 ] && echo -10 || echo 0)" \
+            wine "$exe" >"$work/stdout.txt" 2>"$log" & ;;
     *) echo "unknown scenario $scenario"; exit 2 ;;
 esac
 pid=$!
@@ -221,7 +237,6 @@ case "$scenario" in
         timeline="${4:-}"
         [ -f "$timeline" ] || fail "full-show needs the timeline (invtro-timeline's JSON)"
         show="$(start_windowed)" || exit 1
-        shown=$(now)
         sleep 40
         shot "$show" full-show-40s
         python3 "$here/wine_checks.py" scene "$work/full-show-40s.ppm" || fail "the window shows no drawn frame at 40 s"
@@ -231,7 +246,7 @@ case "$scenario" in
         kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
         [ "$code" = 0 ] || fail "exit code $code at the end of the show"
         grep -q 'Could not' "$log" && fail "the program reported an error"
-        python3 "$here/wine_checks.py" show "$work/capture.raw" "$timeline" "$recording_started" "$shown" "$ended" ||
+        python3 "$here/wine_checks.py" show "$work/capture.raw" "$timeline" "$recording_started" "$(cat "$work/go-clicked")" "$ended" ||
             fail "the sound does not match the show"
         ;;
 esac

@@ -5,11 +5,13 @@
   wine_checks.py scene SHOT.ppm             a drawn frame: many colours, not black
   wine_checks.py level CAPTURE.raw          RMS level (dBFS) of 16-bit stereo,
                                             fails below -40 dBFS
-  wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START SHOWN ENDED
-                                            a whole show's sound: it lasts the
-                                            song's length, and the program
+  wine_checks.py show CAPTURE.raw TIMELINE.json RECORDING_START GO ENDED
+                                            a whole show's sound: it sounds for
+                                            the song's length, and the program
                                             ended soon after it (times in
-                                            seconds on the wall clock)
+                                            seconds on the wall clock: the
+                                            recording's start, the click on
+                                            GO!, the program's end)
 Screenshots are binary PPM files (ImageMagick's import writes them)."""
 import math
 import os
@@ -110,16 +112,21 @@ def level(capture):
     return 0 if loudest > -40 and sounding >= 3 else 1
 
 
-# A run on a busy machine (load 17 on two cores) sounded 5 s short of the
-# song: the sink's recording loses stretches when the machine is starved.
+# The sound's length without the silences inside it against the song's:
+# what sounded is each row of the song once, at its speed. The whole span
+# from the first to the last sound is longer on a busy machine, where the
+# sink plays silence while Wine feeds it late and the show waits for it
+# (measured: 154 s with 17.7 s of silence inside, at a load of 10 on two
+# cores); the song's own rests are about 3.6 s.
 LENGTH_TOLERANCE_S = 8.0
 # From the song's end to the program's exit: the window's teardown under
-# Wine (about 3 s measured).
+# Wine (about 4.5 s measured).
 EXIT_WITHIN_S = 8.0
 
 
 def sounding_span(capture, window_s=0.01, floor_db=-50.0):
     """(first, last) second of the recording whose 10 ms windows carry sound,
+    the seconds of silence between them and the longest of those silences;
     or None."""
     import array
     with open(capture, "rb") as f:
@@ -130,18 +137,24 @@ def sounding_span(capture, window_s=0.01, floor_db=-50.0):
     step = int(44000 * window_s) * 2
     floor = (10 ** (floor_db / 20) * 32768) ** 2
     first = last = None
+    silent_inside = longest = run = 0
     for start in range(0, len(samples) - step + 1, step):
         chunk = samples[start:start + step]
         if sum(s * s for s in chunk) / step > floor:
             if first is None:
                 first = start
             last = start + step
+            silent_inside += run
+            longest = max(longest, run)
+            run = 0
+        elif first is not None:
+            run += 1
     if first is None:
         return None
-    return first / 88000.0, last / 88000.0
+    return first / 88000.0, last / 88000.0, silent_inside * window_s, longest * window_s
 
 
-def show(capture, timeline_path, recording_start, shown, ended):
+def show(capture, timeline_path, recording_start, go, ended):
     import json
     with open(timeline_path) as f:
         song_s = json.load(f)["showEnd"]["audioMs"] / 1000.0
@@ -149,12 +162,13 @@ def show(capture, timeline_path, recording_start, shown, ended):
     if span is None:
         print("no sound in the recording")
         return 1
-    first, last = span
-    sounded = last - first
-    loading = recording_start + first - shown
+    first, last, silence, longest = span
+    sounded = last - first - silence
+    loading = recording_start + first - go
     exit_after = ended - (recording_start + last)
-    print("sound: %.2f s (the song to the show's end: %.2f s); loading %.2f s; exit %.2f s after the last sound"
-          % (sounded, song_s, loading, exit_after))
+    print("sound: %.2f s from the first to the last, %.2f s of it silence (the longest %.2f s): %.2f s sounded, "
+          "the song to the show's end is %.2f s" % (last - first, silence, longest, sounded, song_s))
+    print("loading %.2f s from GO!; exit %.2f s after the last sound" % (loading, exit_after))
     ok = abs(sounded - song_s) <= LENGTH_TOLERANCE_S and -1.0 <= exit_after <= EXIT_WITHIN_S
     return 0 if ok else 1
 

@@ -2,8 +2,9 @@
 # capture_test.sh CAPTURE FRAME XMRENDER -- invtro-capture's and invtro-frame's
 # refusals and exit codes, a short capture made twice and read back with
 # ffprobe, its sound against xmrender's, its frames against invtro-frame's at
-# the same position, song time and audio time, and MP4 files whose names
-# FFmpeg would otherwise read as an option or a protocol.
+# the same position, song time and audio time, MP4 files whose names
+# FFmpeg would otherwise read as an option or a protocol, and a capture at
+# the release video's size.
 set -u
 CAPTURE="$1"
 FRAME="$2"
@@ -318,6 +319,16 @@ diff = total / (sw * sh * 3)
 print("mean difference per channel: %.2f" % diff)
 sys.exit(0 if diff < 8 else 1)
 EOF
+
+# The release's size: 1440 x 1080 frames are larger than the pipe, and
+# FFmpeg reads sound for many frames before it takes the next picture; a
+# writer that waited on one pipe at a time stalled here for ever.
+if timeout 300 "$CAPTURE" --quiet --to audio:1s --fps 60 --size 1440x1080 "$WORK/release.mp4" 2>"$WORK/err"; then
+    got="$(ffprobe -v error -show_entries stream=codec_type,width,height,duration -of csv=p=0 "$WORK/release.mp4" | tr '\n' ' ')"
+    [ "$got" = "video,1440,1080,1.000000 audio,1.000000 " ] || fail "1440 x 1080 capture: $got"
+else
+    fail "1440 x 1080 capture (exit $?): $(cat "$WORK/err")"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures failure(s)"
