@@ -65,7 +65,9 @@ server=""
 cleanup() {
     local r
     [ -n "$server" ] && kill "$server" 2>/dev/null
+    # A run cut short leaves its system's servers and mounts.
     for r in "${roots[@]}"; do
+        mountpoint -q "$r/proc" || continue
         kill_in_root "$r"
         unmount_root "$r"
     done

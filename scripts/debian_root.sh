@@ -39,16 +39,18 @@ unmount_root() {
 # kill_in_root DIR: ends every process whose root is DIR (servers started
 # inside).
 kill_in_root() {
-    local p
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ] && kill "${p#/proc/}" 2>/dev/null
-    done
+    local pids
+    pids="$(pids_in_root "$1")"
+    [ -z "$pids" ] && return 0
+    # shellcheck disable=SC2086
+    kill $pids 2>/dev/null
     sleep 0.5
-    for p in /proc/[0-9]*; do
-        [ "$(readlink "$p/root" 2>/dev/null)" = "$1" ] && kill -9 "${p#/proc/}" 2>/dev/null
-    done
+    pids="$(pids_in_root "$1")"
+    # shellcheck disable=SC2086
+    [ -z "$pids" ] || kill -9 $pids 2>/dev/null
     true
 }
+pids_in_root() { find /proc -mindepth 2 -maxdepth 2 -name root -lname "$1" 2>/dev/null | cut -d/ -f3; }
 
 # debian_root SUITE DIR [PACKAGES]: a minimal (minbase) SUITE system in DIR,
 # with the Debian PACKAGES (space-separated) installed by its own apt.
