@@ -151,19 +151,13 @@ void Begin(GLenum mode) {
     gVertexHasColor = false;
     // Filled triangles are the polyhedra whose edges the scenes outline
     // next; a line has only about the depth of the face it lies on, so the
-    // faces go a little deeper than their edges. Quads are blocks: the
-    // desktop's 16-bit depth buffer ties a block's front with the steep
-    // sides drawn after it along their edge, and the less-or-equal test
-    // lets the dark sides show there as seams; WebGL's deeper buffer keeps
-    // them apart, so steep faces come forward by a pixel's worth of their
-    // slope.
-    gOffsetFaces = mode == GL_TRIANGLES || mode == GL_QUADS;
-    if (mode == GL_TRIANGLES) {
+    // faces go a little deeper than their edges. (The blocks' seams need
+    // nothing: they are where a block's sides tie in depth with its front,
+    // which a browser drawing with Mesa gets as the desktop does.)
+    gOffsetFaces = mode == GL_TRIANGLES;
+    if (gOffsetFaces) {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
-    } else if (mode == GL_QUADS) {
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(-1.0f, 0.0f);
     }
     glBegin(mode);
 }
