@@ -155,8 +155,9 @@ case "$scenario" in
         # stretches (measured at a load of 7 to 13 on two cores: 189 to
         # 257 s of sound, 40 to 68 s of it silence, for 136 s of song). A
         # deeper buffer at the server (300 ms instead of libpulse's default)
-        # and, as root, both ahead of the other jobs keep the sound path out
-        # of the measurement (139 s, 3.6 s of silence: the song's rests).
+        # and, as root, both ahead of the other jobs keep most of the sound
+        # path's delays out of the measurement (139 s with 3.6 s of silence
+        # at a load of 5; wine_checks.py counts the sound without them).
         start_pulse
         [ "$(id -u)" -eq 0 ] && renice -n -10 -p "$(cat "$PULSE_RUNTIME_PATH/pid")" >/dev/null
         PULSE_LATENCY_MSEC=300 nice -n "$([ "$(id -u)" -eq 0 ] && echo -10 || echo 0)" \

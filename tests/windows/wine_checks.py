@@ -117,7 +117,7 @@ def level(capture):
 # from the first to the last sound is longer on a busy machine, where the
 # sink plays silence while Wine feeds it late and the show waits for it
 # (measured: 154 s with 17.7 s of silence inside, at a load of 10 on two
-# cores); the song's own rests are about 3.6 s.
+# cores); on a quiet machine 135.9 s with 0.16 s of silence inside.
 LENGTH_TOLERANCE_S = 8.0
 # From the song's end to the program's exit: the window's teardown under
 # Wine (about 4.5 s measured).
