@@ -125,11 +125,32 @@ async function clickControl(page, name) {
 
 const pageUrl = (query) => args.url.replace(/\/?$/, '/') + 'index.html' + query;
 
+// Puppeteer sends a screen orientation override with every viewport, a
+// command that Firefox 140 (Debian 12's point release; its security updates
+// bring a newer one) does not know. The viewport and touch commands go out
+// beside it, so the page gets its size all the same: it is checked here
+// rather than trusted.
+async function setViewport(page, viewport) {
+    try {
+        await page.setViewport(viewport);
+        return;
+    } catch (e) {
+        if (!/setScreenOrientationOverride/.test(String(e))) throw e;
+    }
+    let seen = [];
+    for (let waited = 0; waited <= 2000; waited += 100) {
+        seen = await page.evaluate(() => [window.innerWidth, window.innerHeight]);
+        if (seen[0] === viewport.width && seen[1] === viewport.height) return;
+        await sleep(100);
+    }
+    throw new Error(`the viewport is ${seen[0]} x ${seen[1]}, not ${viewport.width} x ${viewport.height}`);
+}
+
 // A new page at the query; `before` runs in the page ahead of its scripts
 // (a browser without WebGL, say); `viewport` replaces the desktop's.
 async function openPage(browser, query, options = {}) {
     const page = await browser.newPage();
-    await page.setViewport(options.viewport || { width: 1024, height: 768 });
+    await setViewport(page, options.viewport || { width: 1024, height: 768 });
     // Keys go to the page in front.
     await page.bringToFront();
     const errors = [];
