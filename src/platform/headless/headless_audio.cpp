@@ -1,39 +1,15 @@
-// headless_audio.cpp -- the audio part of the platform for programs that
-// render songs without playing them: no real device (only the virtual one
-// of shared/audio_device.cpp opens) and no threads, so the output refills
-// its ring only when the caller moves the virtual play position.
-#include <chrono>
-#include <thread>
-
-#include "platform/backend.h"
+// headless_audio.cpp -- the threads of the platform for programs that
+// render songs without playing them (no real device: no_real_audio.cpp):
+// none, so the output refills its ring only when the caller moves the
+// virtual play position.
 #include "platform/platform.h"
 
 namespace platform {
-namespace backend {
-
-struct RealAudio {};
-
-RealAudio* OpenRealAudio(uint32_t) { return nullptr; }
-// Never called: no real device is ever opened.
-void RealAudioPlayLoop(RealAudio*, const void*, uint32_t) {}
-uint64_t RealAudioPosition(RealAudio*) { return 0; }
-void RealAudioReset(RealAudio*) {}
-void RealAudioClose(RealAudio*) {}
-void RealAudioSetRefill(RealAudio*, void (*)()) {}
-
-}  // namespace backend
 
 struct Thread {};
 
 bool ThreadsAvailable() { return false; }
 Thread* StartThread(ThreadProc, void*, bool) { return nullptr; }
 void JoinThread(Thread*) {}
-
-void SleepMs(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-uint64_t NowMs() {
-    const auto since = std::chrono::steady_clock::now().time_since_epoch();
-    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since).count());
-}
 
 }  // namespace platform
