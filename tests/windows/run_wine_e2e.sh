@@ -220,9 +220,14 @@ case "$scenario" in
         if [ "$scenario" = fullscreen-yes ]; then
             send_key "$box" Return
             show="$(wait_for "$title" 640x480 60)" || fail "no 640 x 480 window after Yes"
-            sleep 8
-            shot "$show" fullscreen-yes-show
-            python3 "$here/wine_checks.py" scene "$work/fullscreen-yes-show.ppm" || fail "the window shows no drawn frame"
+            # The opening fades in from one colour, which the check does not
+            # take for a drawn frame; on a busy machine the fade can still be
+            # on 8 s after Yes (seen: 15 colours), so it looks again later.
+            for wait_s in 8 4 4 4; do
+                sleep "$wait_s"
+                shot "$show" fullscreen-yes-show
+                python3 "$here/wine_checks.py" scene "$work/fullscreen-yes-show.ppm" && break
+            done || fail "the window shows no drawn frame"
             send_key "$show" Escape
         else
             send_key "$box" n
