@@ -106,6 +106,20 @@ mergeInto(LibraryManager.library, {
       a.copied += n;
     },
 
+    // Plays from the start of `ring` (none when 0): nothing copied or heard
+    // yet, and the worklet's reports of an earlier play ignored.
+    restart: function(ring, bytes) {
+      var a = InvtroAudio;
+      a.ring = ring;
+      a.bytes = bytes;
+      a.cursor = 0;
+      a.copied = 0;
+      a.heard = 0;
+      a.chunks = [];
+      a.report = null;
+      a.generation++;
+    },
+
     // Tops the worklet's queue up, then lets the program refill what has
     // been heard.
     pump: function() {
@@ -233,14 +247,7 @@ mergeInto(LibraryManager.library, {
   invtro_web_audio_play__deps: ['$InvtroAudio', '$Invtro'],
   invtro_web_audio_play: function(ring, bytes) {
     var a = InvtroAudio;
-    a.ring = ring;
-    a.bytes = bytes;
-    a.cursor = 0;
-    a.copied = 0;
-    a.heard = 0;
-    a.chunks = [];
-    a.report = null;
-    a.generation++;
+    a.restart(ring, bytes);
     if (Invtro.test) {
       a.rec = new Int16Array(Math.round(a.rate) * 2 * 10);
       a.recFrames = 0;
@@ -259,14 +266,7 @@ mergeInto(LibraryManager.library, {
   invtro_web_audio_stop__deps: ['$InvtroAudio'],
   invtro_web_audio_stop: function() {
     var a = InvtroAudio;
-    a.ring = 0;
-    a.bytes = 0;
-    a.cursor = 0;
-    a.copied = 0;
-    a.heard = 0;
-    a.chunks = [];
-    a.report = null;
-    a.generation++;
+    a.restart(0, 0);
     if (a.path == 'worklet' && a.node) a.node.port.postMessage({type: 'stop'});
   },
 
