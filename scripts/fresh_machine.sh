@@ -8,7 +8,8 @@
 #   scripts/fresh_machine.sh [--keep] [ENTRY]
 #
 # --keep leaves the system in place; ENTRY is an entry of test.sh (windows,
-# web, release) run instead of the Linux suite.
+# web, release) run instead of the Linux suite, or ci: .ci/run, every entry
+# one after the other, as CI runs them.
 #
 # Needs root, debootstrap and git. The package mirror is the host's own, read
 # from its apt sources.
@@ -17,8 +18,8 @@ keep=0
 [ "${1:-}" = "--keep" ] && { keep=1; shift; }
 entry="${1:-}"
 case "$entry" in
-""|windows|web|release) ;;
-*) echo "fresh_machine.sh: unknown entry $entry (windows, web, release)" >&2; exit 2 ;;
+""|windows|web|release|ci) ;;
+*) echo "fresh_machine.sh: unknown entry $entry (windows, web, release, ci)" >&2; exit 2 ;;
 esac
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -115,16 +116,22 @@ if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
     extra_env=(NODE_EXTRA_CA_CERTS=/root/extra-ca.pem)
 fi
 
-echo "== ./test.sh${entry:+ $entry} as root inside (log: test.log)"
+run_line=(./test.sh $entry)
+[ "$entry" = ci ] && run_line=(.ci/run)
+echo "== ${run_line[*]} as root inside (log: test.log)"
 test_start=$SECONDS
 in_background chroot "$target" /usr/bin/env -i HOME=/root TERM=dumb LANG=C.UTF-8 \
     PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "${extra_env[@]}" \
-    /bin/bash -c 'cd /root/invtro && ./test.sh "$@"' test.sh $entry >"$log" 2>&1 </dev/null
+    /bin/bash -c 'cd /root/invtro && "$@"' run "${run_line[@]}" >"$log" 2>&1 </dev/null
 code=$?
 echo "   took $((SECONDS - test_start)) s"
 
 echo "== the summary"
-if grep -q 'tests passed\|tests failed' "$log"; then
+if [ "$entry" = ci ]; then
+    # Each entry's summary line and time.
+    grep '^ci: \|tests passed\|tests failed\|passed, .* failed\|^FAIL' "$log"
+    [ "$code" -eq 0 ] || { echo "== the log's end"; tail -30 "$log"; }
+elif grep -q 'tests passed\|tests failed' "$log"; then
     sed -n '/tests passed\|tests failed/,$p' "$log"
 elif [ "$entry" = web ] || [ "$entry" = release ] && grep -q '^== ' "$log"; then
     # The entry's parts with their times, and the checks.
@@ -133,5 +140,5 @@ elif [ "$entry" = web ] || [ "$entry" = release ] && grep -q '^== ' "$log"; then
 else
     tail -40 "$log"
 fi
-echo "== test.sh exited $code; $((SECONDS - start)) s in all"
+echo "== ${run_line[*]} exited $code; $((SECONDS - start)) s in all"
 exit "$code"
