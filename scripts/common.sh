@@ -74,11 +74,21 @@ ensure_packages() {
 # configure_windows TARGET BUILD_DIR strict|lenient [CMAKE ARGUMENTS]:
 # configures a cross build for Windows, TARGET i686 or x86_64.
 configure_windows() {
-    local target="$1" dir="$2" werror=OFF
+    local target="$1" dir="$2" werror=OFF toolchain stamp
     [ "$3" = strict ] && werror=ON
     shift 3
-    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-$target-w64-mingw32.cmake" \
-        -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" -DINVTRO_WERROR="$werror" "$@" >/dev/null
+    toolchain="$ROOT/cmake/toolchain-$target-w64-mingw32.cmake"
+    # CMake keeps the compilers and first flags it found in its cache and
+    # never looks at the toolchain file again: a folder configured with
+    # another toolchain (or its flags file) is configured anew.
+    stamp="$(cat "$toolchain" "$ROOT/cmake/i686_flags.cmake" | sha256sum | cut -d' ' -f1)"
+    if [ -f "$dir/CMakeCache.txt" ] && [ "$(cat "$dir/.toolchain-sha256" 2>/dev/null)" != "$stamp" ]; then
+        echo "   $dir was configured with another toolchain file: configuring it anew"
+        rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"
+    fi
+    cmake -S "$ROOT" -B "$dir" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE="${INVTRO_BUILD_TYPE:-RelWithDebInfo}" -DINVTRO_WERROR="$werror" "$@" >/dev/null || return 1
+    echo "$stamp" >"$dir/.toolchain-sha256"
 }
 
 # configure_and_build strict|lenient [BUILD ARGUMENTS]: strict treats
