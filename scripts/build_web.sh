@@ -45,6 +45,7 @@ t = json.load(sys.stdin)["titleTextStart"]
 print("%d:%d" % (t["order"], t["row"] + 24))')"
 (cd "$ROOT" && "$tools/invtro-frame/invtro-frame" --out "$icons" "$still_at" >/dev/null)
 cp "$icons"/frame-*.png "$OUT/share.png"
+"$ROOT/scripts/squeeze_png.py" "$OUT/share.png" >/dev/null
 
 # What a visitor's browser fetches to see the show (share.png only goes to
 # link previews).

@@ -126,6 +126,8 @@ png_size() { python3 -c 'import struct, sys
 d = open(sys.argv[1], "rb").read(24)
 print("%dx%d" % struct.unpack(">II", d[16:24]) if d[:8] == b"\x89PNG\r\n\x1a\n" else "not a PNG")' "$1"; }
 check "a 640x480 PNG ($(png_size "$DIR/$NAME-screenshot.png"))" test "$(png_size "$DIR/$NAME-screenshot.png")" = 640x480
+check "its pixels decode ($(stat -c %s "$DIR/$NAME-screenshot.png") bytes)" \
+    ffmpeg -nostdin -v error -xerror -i "$DIR/$NAME-screenshot.png" -f null -
 
 echo "== the video"
 video="$DIR/$NAME-1080p.mp4"

@@ -69,6 +69,7 @@ print((t["titleTextStart"]["songMs"] + t["titleTextEnd"]["songMs"]) // 2)' <<<"$
 shots="$(mktemp -d)"
 (cd "$BUILD_DIR" && tools/invtro-frame/invtro-frame --out "$shots" "song:${shot_ms}ms" >/dev/null)
 mv "$shots"/frame-*.png "$OUT/$NAME-screenshot.png"
+"$ROOT/scripts/squeeze_png.py" "$OUT/$NAME-screenshot.png" >/dev/null
 rmdir "$shots"
 took
 
