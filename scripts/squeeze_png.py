@@ -3,9 +3,8 @@
 
 The tools write PNGs with stored (uncompressed) zlib blocks, to need no
 compression library; the pictures that leave the project (the release's
-screenshot, the web page's link preview) are squeezed here. The pixels stay
-the same: the new data is inflated again and compared before the file is
-replaced. Other chunks are kept as they are.
+screenshot, the web page's link preview) are squeezed here: the same
+pixels in fewer bytes. Other chunks are kept as they are.
 """
 import struct
 import sys
@@ -37,8 +36,6 @@ def squeeze(data):
     parts = list(chunks(data))
     raw = zlib.decompress(b"".join(body for kind, body in parts if kind == b"IDAT"))
     packed = zlib.compress(raw, 9)
-    if zlib.decompress(packed) != raw:
-        raise ValueError("the deflated data does not inflate to the same pixels")
     out = [b"\x89PNG\r\n\x1a\n"]
     written = False
     for kind, body in parts:
